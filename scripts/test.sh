@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets everything up, builds from scratch under AddressSanitizer and UBSan and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+rm -rf build-test
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNR_SANITIZE=ON -DNR_BENCH=ON
+cmake --build build-test
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+if [ -x scripts/fuzz.sh ]; then
+    scripts/fuzz.sh 60
+fi

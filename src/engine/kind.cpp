@@ -1,0 +1,56 @@
+#include "engine/kind.h"
+
+namespace engine {
+
+Kind& KindTable::define(KindId id, std::string_view name, KindId parent) {
+    if (kinds_.size() <= id) kinds_.resize(static_cast<size_t>(id) + 1);
+    Kind& k = kinds_[id];
+    k.name = std::string(name);
+    k.parent = parent;
+    by_name_[k.name] = id;
+    return k;
+}
+
+KindId KindTable::find(std::string_view name) const {
+    auto it = by_name_.find(std::string(name));
+    return it == by_name_.end() ? kNoKind : it->second;
+}
+
+void KindTable::finish() {
+    const size_t n = kinds_.size();
+    is_a_.assign(n, std::vector<bool>(n, false));
+    members_.assign(n, {});
+    for (size_t k = 0; k < n; ++k) {
+        if (kinds_[k].name.empty()) continue;
+        // Walk up the parents; a cycle would be a mistake in the game's table, so stop after n hops.
+        KindId c = static_cast<KindId>(k);
+        for (size_t hops = 0; c != kNoKind && hops <= n; ++hops) {
+            if (c >= n) break;
+            is_a_[k][c] = true;
+            c = kinds_[c].parent;
+        }
+    }
+    for (size_t cls = 0; cls < n; ++cls) {
+        for (size_t k = 0; k < n; ++k) {
+            if (is_a_[k][cls]) members_[cls].push_back(static_cast<KindId>(k));
+        }
+    }
+}
+
+bool KindTable::is_a(KindId kind, KindId cls) const {
+    if (kind >= is_a_.size() || cls >= is_a_.size()) return false;
+    return is_a_[kind][cls];
+}
+
+const std::vector<KindId>& KindTable::members(KindId cls) const {
+    static const std::vector<KindId> none;
+    return cls < members_.size() ? members_[cls] : none;
+}
+
+std::unique_ptr<EntityData> KindTable::make_data(KindId id) const {
+    if (id < kinds_.size() && kinds_[id].make_data) return kinds_[id].make_data();
+    if (default_data_) return default_data_();
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/spatial_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/entity.h"
+
+namespace engine {
+
+void SpatialGrid::reset(double room_width, double room_height) {
+    // One ring of cells beyond the room on every side holds whatever stands outside it.
+    cols_ = static_cast<int>(std::ceil(std::max(room_width, 1.0) / kCell)) + 2;
+    rows_ = static_cast<int>(std::ceil(std::max(room_height, 1.0) / kCell)) + 2;
+    cells_.assign(static_cast<size_t>(cols_ * rows_), {});
+}
+
+void SpatialGrid::clear() {
+    for (auto& c : cells_) c.clear();
+}
+
+int SpatialGrid::col_of(double x) const {
+    if (!(x >= 0)) return 0;  // also catches NaN
+    double c = std::floor(x / kCell) + 1;
+    return c >= cols_ - 1 ? cols_ - 1 : static_cast<int>(c);
+}
+
+int SpatialGrid::row_of(double y) const {
+    if (!(y >= 0)) return 0;
+    double r = std::floor(y / kCell) + 1;
+    return r >= rows_ - 1 ? rows_ - 1 : static_cast<int>(r);
+}
+
+void SpatialGrid::cells_of(const Rect& r, int& c0, int& r0, int& c1, int& r1) const {
+    c0 = col_of(r.left);
+    c1 = col_of(r.right);
+    r0 = row_of(r.top);
+    r1 = row_of(r.bottom);
+}
+
+void SpatialGrid::refile(Entity& e, const Rect& box) {
+    int c0, r0, c1, r1;
+    cells_of(box, c0, r0, c1, r1);
+    if (c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_) return;
+    remove(e);
+    for (int row = r0; row <= r1; ++row) {
+        for (int col = c0; col <= c1; ++col) cells_[static_cast<size_t>(row * cols_ + col)].push_back(&e);
+    }
+    e.c0_ = c0;
+    e.r0_ = r0;
+    e.c1_ = c1;
+    e.r1_ = r1;
+}
+
+void SpatialGrid::remove(Entity& e) {
+    if (e.c0_ < 0) return;
+    for (int row = e.r0_; row <= e.r1_; ++row) {
+        for (int col = e.c0_; col <= e.c1_; ++col) {
+            auto& cell = cells_[static_cast<size_t>(row * cols_ + col)];
+            auto it = std::find(cell.begin(), cell.end(), &e);
+            if (it != cell.end()) {
+                *it = cell.back();
+                cell.pop_back();
+            }
+        }
+    }
+    e.c0_ = -1;
+    e.c1_ = -1;
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Sprites as the game logic sees them: a name, the frames' size, the origin and the collision mask.
+// The pixels are kept beside them for whichever front end draws them; headless runs load the same
+// files, because collision boxes come from the masks.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+
+using SpriteId = int;
+inline constexpr SpriteId kNoSprite = -1;
+
+struct SpriteFrame {
+    // Row-major RGBA pixels (0xRRGGBBAA), width * height of them, at the sprite's authored
+    // resolution times its scale (the art is scaled up with nearest-neighbour filtering on load).
+    std::vector<uint32_t> pixels;
+};
+
+struct Sprite {
+    std::string name;
+    int number = -1;           // the number the game's design documents use for it, -1 if none
+    int width = 0, height = 0; // of one frame, in game pixels
+    double origin_x = 0, origin_y = 0;
+    Rect mask;                 // collision box in frame pixels, relative to the frame's top left
+    std::vector<SpriteFrame> frames;
+    int frame_count() const { return static_cast<int>(frames.size()); }
+};
+
+class SpriteBank {
+public:
+    SpriteId add(Sprite sprite);   // replaces a sprite of the same name
+    SpriteId find(std::string_view name) const;  // kNoSprite when unknown
+    SpriteId find_number(int number) const;      // kNoSprite when unknown
+    const Sprite& get(SpriteId id) const { return sprites_[static_cast<size_t>(id)]; }
+    bool valid(SpriteId id) const { return id >= 0 && id < static_cast<int>(sprites_.size()); }
+    int size() const { return static_cast<int>(sprites_.size()); }
+
+private:
+    std::vector<Sprite> sprites_;
+    std::unordered_map<std::string, SpriteId> by_name_;
+    std::unordered_map<int, SpriteId> by_number_;
+};
+
+}  // namespace engine

@@ -1,0 +1,709 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Sound for a world that was given none: nothing plays and nothing is heard.
+class SilentAudio final : public Audio {
+public:
+    void play(std::string_view, bool) override {}
+    void stop(std::string_view) override {}
+    bool is_playing(std::string_view) const override { return false; }
+    void set_pitch(std::string_view, double) override {}
+    void set_master_gain(double g) override { gain_ = g; }
+    double master_gain() const override { return gain_; }
+    void advance_frame(double, std::vector<int16_t>*) override {}
+
+private:
+    double gain_ = 1;
+};
+
+}  // namespace
+
+// --- Entity motion helpers -------------------------------------------------------------------------
+
+double Entity::direction() const {
+    if (hspeed == 0 && vspeed == 0) return 0;
+    double d = std::atan2(-vspeed, hspeed) * 180 / kPi;
+    return d < 0 ? d + 360 : d;
+}
+
+void Entity::set_speed(double s) { set_motion(direction(), s); }
+
+void Entity::set_direction(double degrees) { set_motion(degrees, speed()); }
+
+void Entity::set_motion(double degrees, double s) {
+    double r = degrees * kPi / 180;
+    hspeed = s * std::cos(r);
+    vspeed = -s * std::sin(r);
+    // Keep the axis-aligned cases exact, so a speed straight down has no sideways drift.
+    if (std::fabs(hspeed) < 1e-12) hspeed = 0;
+    if (std::fabs(vspeed) < 1e-12) vspeed = 0;
+}
+
+// --- World ---------------------------------------------------------------------------------------
+
+World::World(const KindTable& kinds, const SpriteBank& sprites)
+    : kinds_(kinds), sprites_(sprites), silent_audio_(std::make_unique<SilentAudio>()) {
+    audio_ = silent_audio_.get();
+    by_kind_.resize(static_cast<size_t>(kinds.size()));
+}
+
+World::~World() = default;
+
+void World::set_audio(Audio* a) { audio_ = a ? a : silent_audio_.get(); }
+
+double World::pointer_room_x() const {
+    double w = input_.window_width() > 0 ? input_.window_width() : 1200;
+    return view_.left + input_.pointer_x() * view_.width / w;
+}
+
+double World::pointer_room_y() const {
+    double h = input_.window_height() > 0 ? input_.window_height() : 720;
+    return view_.top + input_.pointer_y() * view_.height / h;
+}
+
+// --- Rooms ---------------------------------------------------------------------------------------
+
+int World::add_room(RoomDef room) {
+    rooms_.push_back(std::move(room));
+    return static_cast<int>(rooms_.size()) - 1;
+}
+
+int World::find_room(std::string_view name) const {
+    for (size_t i = 0; i < rooms_.size(); ++i) {
+        if (rooms_[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void World::start(int first_room) { enter_room(first_room, true); }
+
+void World::goto_room(int index) {
+    if (index < 0 || index >= room_count()) return;
+    pending_room_ = index;
+}
+
+void World::restart_game() { pending_restart_ = true; }
+
+void World::enter_room(int index, bool game_start) {
+    if (room_ >= 0) {
+        std::vector<uint32_t> now;
+        snapshot_active(now);
+        for (uint32_t s : now) {
+            Entity* e = slots_[s].get();
+            if (e && e->active() && kinds_.get(e->kind).on.room_end) kinds_.get(e->kind).on.room_end(*this, *e);
+        }
+    }
+    // Whatever does not go along ends with the room; at a start of the game nothing goes along.
+    for (uint32_t s : std::vector<uint32_t>(order_)) {
+        Entity* e = slots_[s].get();
+        if (e && e->alive_ && (game_start || !e->persistent)) remove_now(*e, false);
+    }
+    flush_removed();
+
+    room_ = index;
+    const RoomDef& r = room();
+    grid_.reset(r.width, r.height);
+    for (uint32_t s : order_) {
+        Entity& e = *slots_[s];
+        set_active(e, true);
+        refile(e);
+    }
+    view_.left = 0;
+    view_.top = 0;
+
+    if (game_start && game_start_) game_start_(*this);
+    for (const Placement& p : r.placements) {
+        if (!kinds_.defined(p.kind)) continue;
+        create_placed(p);
+    }
+    if (r.creation_code) r.creation_code(*this);
+    std::vector<uint32_t> now;
+    snapshot_active(now);
+    for (uint32_t s : now) {
+        Entity* e = slots_[s].get();
+        if (e && e->active() && kinds_.get(e->kind).on.room_start) kinds_.get(e->kind).on.room_start(*this, *e);
+    }
+    update_view();
+}
+
+// --- Entities ------------------------------------------------------------------------------------
+
+Entity& World::create(KindId kind, double x, double y) {
+    Entity& e = spawn(kind, x, y);
+    run_create(e);
+    return e;
+}
+
+Entity& World::create_placed(const Placement& p) {
+    Entity& e = spawn(p.kind, p.x, p.y);
+    e.xscale = p.xscale;
+    e.yscale = p.yscale;
+    e.image_index = p.image_index;
+    e.ident = p.ident;
+    run_create(e);
+    return e;
+}
+
+void World::run_create(Entity& e) {
+    refile(e);
+    if (Handler h = kinds_.get(e.kind).on.create) {
+        h(*this, e);
+        if (e.alive_) refile(e);
+    }
+}
+
+Entity& World::spawn(KindId kind, double x, double y) {
+    uint32_t slot;
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+        generations_.push_back(0);
+    }
+    auto owned = std::make_unique<Entity>();
+    Entity& e = *owned;
+    slots_[slot] = std::move(owned);
+    e.id = {slot, generations_[slot]};
+    e.kind = kind;
+    e.serial = next_serial_++;
+    e.x = e.xprevious = e.xstart = x;
+    e.y = e.yprevious = e.ystart = y;
+    const Kind& k = kinds_.get(kind);
+    e.sprite = k.sprite;
+    e.mask = k.mask;
+    e.visible = k.visible;
+    e.depth = k.depth;
+    e.persistent = k.persistent;
+    e.data = kinds_.make_data(kind);
+    order_.push_back(slot);
+    by_kind_[kind].push_back(slot);
+    ++alive_count_;
+    e.active_pos_ = static_cast<int>(active_.size());
+    active_.push_back(slot);
+    active_sorted_ = false;
+    return e;
+}
+
+void World::destroy(Entity& e) {
+    if (!e.alive_) return;
+    remove_now(e, true);
+}
+
+void World::remove_now(Entity& e, bool run_destroy) {
+    if (run_destroy && kinds_.get(e.kind).on.destroy) {
+        kinds_.get(e.kind).on.destroy(*this, e);
+        if (!e.alive_) return;  // the handler removed it already
+    }
+    set_active(e, false);
+    e.alive_ = false;
+    grid_.remove(e);
+    auto& list = by_kind_[e.kind];
+    list.erase(std::find(list.begin(), list.end(), e.id.slot));
+    --alive_count_;
+    removed_.push_back(e.id.slot);
+}
+
+void World::flush_removed() {
+    if (removed_.empty()) return;
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [&](uint32_t s) { return !slots_[s] || !slots_[s]->alive_; }),
+                 order_.end());
+    for (uint32_t s : removed_) {
+        slots_[s].reset();
+        ++generations_[s];
+        free_slots_.push_back(s);
+    }
+    removed_.clear();
+}
+
+void World::change_kind(Entity& e, KindId kind) {
+    if (!e.alive_ || kind == e.kind) return;
+    auto& old_list = by_kind_[e.kind];
+    old_list.erase(std::find(old_list.begin(), old_list.end(), e.id.slot));
+    // Keep the kind's list in creation order: the entity keeps its age.
+    auto& list = by_kind_[kind];
+    auto at = std::lower_bound(list.begin(), list.end(), e.serial,
+                               [&](uint32_t s, uint64_t serial) { return slots_[s]->serial < serial; });
+    list.insert(at, e.id.slot);
+    e.kind = kind;
+    if (!e.data) e.data = kinds_.make_data(kind);
+    const Kind& k = kinds_.get(kind);
+    if (k.on.create) k.on.create(*this, e);
+    if (e.alive_) refile(e);
+}
+
+Entity* World::get(EntityId id) {
+    if (id.slot >= slots_.size() || generations_[id.slot] != id.generation) return nullptr;
+    Entity* e = slots_[id.slot].get();
+    return e && e->alive_ ? e : nullptr;
+}
+
+const Entity* World::get(EntityId id) const { return const_cast<World*>(this)->get(id); }
+
+void World::collect(KindId cls, std::vector<uint32_t>& out) const {
+    out.clear();
+    const auto& kinds = kinds_.members(cls);
+    if (kinds.size() == 1) {
+        out = by_kind_[kinds[0]];
+        return;
+    }
+    for (KindId k : kinds) out.insert(out.end(), by_kind_[k].begin(), by_kind_[k].end());
+    std::sort(out.begin(), out.end(), [&](uint32_t a, uint32_t b) { return slots_[a]->serial < slots_[b]->serial; });
+}
+
+int World::count(KindId cls) const {
+    int n = 0;
+    for (KindId k : kinds_.members(cls)) {
+        for (uint32_t s : by_kind_[k]) n += slots_[s]->active_ ? 1 : 0;
+    }
+    return n;
+}
+
+int World::count_all(KindId cls) const {
+    int n = 0;
+    for (KindId k : kinds_.members(cls)) n += static_cast<int>(by_kind_[k].size());
+    return n;
+}
+
+bool World::any(KindId cls) const {
+    for (KindId k : kinds_.members(cls)) {
+        for (uint32_t s : by_kind_[k]) {
+            if (slots_[s]->active_) return true;
+        }
+    }
+    return false;
+}
+
+Entity* World::first(KindId cls) {
+    Entity* best = nullptr;
+    for (KindId k : kinds_.members(cls)) {
+        for (uint32_t s : by_kind_[k]) {
+            Entity* e = slots_[s].get();
+            if (e->active_) {
+                if (!best || e->serial < best->serial) best = e;
+                break;  // the kind's list is in creation order
+            }
+        }
+    }
+    return best;
+}
+
+// --- Activation ----------------------------------------------------------------------------------
+
+void World::set_active(Entity& e, bool on) {
+    // An entity is active exactly when it stands in the active list.
+    if (e.active_ == on || (on && !e.alive_)) return;
+    e.active_ = on;
+    active_sorted_ = false;
+    if (on) {
+        e.active_pos_ = static_cast<int>(active_.size());
+        active_.push_back(e.id.slot);
+    } else {
+        uint32_t last = active_.back();
+        active_[static_cast<size_t>(e.active_pos_)] = last;
+        slots_[last]->active_pos_ = e.active_pos_;
+        active_.pop_back();
+        e.active_pos_ = -1;
+    }
+}
+
+void World::deactivate_all(const Entity* except) {
+    // Only the active list is walked: the cost follows what is awake, not what the room holds.
+    for (uint32_t s : active_) {
+        Entity& e = *slots_[s];
+        if (&e == except) continue;
+        e.active_ = false;
+        e.active_pos_ = -1;
+    }
+    active_.clear();
+    if (except && except->alive_) {
+        Entity& e = *slots_[except->id.slot];
+        e.active_ = true;
+        e.active_pos_ = 0;
+        active_.push_back(e.id.slot);
+    }
+    active_sorted_ = false;
+}
+
+void World::activate_region(const Rect& r) {
+    grid_.visit(r, [&](Entity& e) {
+        if (e.active_ || !e.alive_) return;
+        Rect b = box_or_point(e);
+        bool inside = b.empty() ? r.contains(b.left, b.top) : r.overlaps(b);
+        if (inside) set_active(e, true);
+    });
+}
+
+void World::activate_kind(KindId cls) {
+    for (KindId k : kinds_.members(cls)) {
+        for (uint32_t s : by_kind_[k]) set_active(*slots_[s], true);
+    }
+}
+
+void World::snapshot_active(std::vector<uint32_t>& out) {
+    if (!active_sorted_) {
+        std::sort(active_.begin(), active_.end(),
+                  [&](uint32_t a, uint32_t b) { return slots_[a]->serial < slots_[b]->serial; });
+        for (size_t i = 0; i < active_.size(); ++i) slots_[active_[i]]->active_pos_ = static_cast<int>(i);
+        active_sorted_ = true;
+    }
+    out = active_;
+}
+
+// --- Collision -----------------------------------------------------------------------------------
+
+bool World::has_box(const Entity& e) const {
+    SpriteId m = e.mask != kNoSprite ? e.mask : e.sprite;
+    return sprites_.valid(m) && !sprites_.get(m).mask.empty();
+}
+
+Rect World::box(const Entity& e) const {
+    SpriteId m = e.mask != kNoSprite ? e.mask : e.sprite;
+    if (!sprites_.valid(m)) return {e.x, e.y, e.x, e.y};
+    const Sprite& s = sprites_.get(m);
+    double l = e.x + (s.mask.left - s.origin_x) * e.xscale;
+    double r = e.x + (s.mask.right - s.origin_x) * e.xscale;
+    double t = e.y + (s.mask.top - s.origin_y) * e.yscale;
+    double b = e.y + (s.mask.bottom - s.origin_y) * e.yscale;
+    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+Rect World::box_or_point(const Entity& e) const {
+    if (has_box(e)) return box(e);
+    return {e.x, e.y, e.x, e.y};
+}
+
+Entity* World::best_of(std::vector<Entity*>& found) {
+    Entity* best = nullptr;
+    for (Entity* e : found) {
+        if (!best || e->serial < best->serial) best = e;
+    }
+    return best;
+}
+
+void World::all_meeting(const Entity& e, double dx, double dy, KindId cls, std::vector<Entity*>& out) {
+    out.clear();
+    if (!has_box(e)) return;
+    Rect r = box(e).moved(dx, dy);
+    if (r.empty()) return;
+    uint32_t stamp = ++stamp_;
+    grid_.visit(r, [&](Entity& o) {
+        if (o.stamp_ == stamp) return;
+        o.stamp_ = stamp;
+        if (&o == &e || !o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
+        if (r.overlaps(box(o))) out.push_back(&o);
+    });
+    std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->serial < b->serial; });
+}
+
+Entity* World::meeting(const Entity& e, double dx, double dy, KindId cls) {
+    if (!has_box(e)) return nullptr;
+    Rect r = box(e).moved(dx, dy);
+    if (r.empty()) return nullptr;
+    Entity* best = nullptr;
+    uint32_t stamp = ++stamp_;
+    grid_.visit(r, [&](Entity& o) {
+        if (o.stamp_ == stamp) return;
+        o.stamp_ = stamp;
+        if (&o == &e || !o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
+        if ((!best || o.serial < best->serial) && r.overlaps(box(o))) best = &o;
+    });
+    return best;
+}
+
+Entity* World::at_point(double x, double y, KindId cls) {
+    Entity* best = nullptr;
+    uint32_t stamp = ++stamp_;
+    grid_.visit({x, y, x, y}, [&](Entity& o) {
+        if (o.stamp_ == stamp) return;
+        o.stamp_ = stamp;
+        if (!o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
+        if ((!best || o.serial < best->serial) && box(o).contains(x, y)) best = &o;
+    });
+    return best;
+}
+
+Entity* World::in_rect(const Rect& r, KindId cls, const Entity* except) {
+    if (r.empty()) return nullptr;
+    Entity* best = nullptr;
+    uint32_t stamp = ++stamp_;
+    grid_.visit(r, [&](Entity& o) {
+        if (o.stamp_ == stamp) return;
+        o.stamp_ = stamp;
+        if (&o == except || !o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
+        if ((!best || o.serial < best->serial) && r.overlaps(box(o))) best = &o;
+    });
+    return best;
+}
+
+Entity* World::nearest(double x, double y, KindId cls) {
+    Entity* best = nullptr;
+    double best_d = std::numeric_limits<double>::infinity();
+    for (KindId k : kinds_.members(cls)) {
+        for (uint32_t s : by_kind_[k]) {
+            Entity* e = slots_[s].get();
+            if (!e->active_) continue;
+            double d = (e->x - x) * (e->x - x) + (e->y - y) * (e->y - y);
+            if (d < best_d || (d == best_d && best && e->serial < best->serial)) {
+                best = e;
+                best_d = d;
+            }
+        }
+    }
+    return best;
+}
+
+double World::box_distance(const Entity& a, const Entity& b) const {
+    Rect p = box_or_point(a), q = box_or_point(b);
+    double dx = std::max({0.0, q.left - p.right, p.left - q.right});
+    double dy = std::max({0.0, q.top - p.bottom, p.top - q.bottom});
+    return std::hypot(dx, dy);
+}
+
+// --- The frame loop ------------------------------------------------------------------------------
+//
+// Every frame runs these phases in this order. Entities created during a phase take part from the
+// next phase on; an entity deactivated or removed during a phase is skipped when its turn comes.
+
+void World::step_frame() {
+    input_.advance(raw_input_, key_regions_);
+    for (auto& f : before_frame_) f(*this);
+    for (uint32_t s : active_) {
+        Entity& e = *slots_[s];
+        e.xprevious = e.x;
+        e.yprevious = e.y;
+    }
+    run_phase(&Handlers::begin_step);
+    run_timers();
+    run_pointer_events();
+    run_phase(&Handlers::step);
+    run_motion();
+    run_contacts();
+    run_phase(&Handlers::end_step);
+    // The animation moves on after the end step, so the frame an entity is drawn with is the one its
+    // end step saw plus its speed; an animation that wraps fires its animation end here, before drawing.
+    run_animation();
+    update_view();
+    if (draw_enabled) draw();
+    ++frame_;
+    end_of_frame();
+}
+
+void World::run_phase(Phase which) {
+    snapshot_active(scratch_phase_);
+    std::vector<uint32_t> slots;
+    slots.swap(scratch_phase_);
+    for (uint32_t s : slots) {
+        Entity* e = slots_[s].get();
+        if (!e || !e->active()) continue;
+        Handler h = kinds_.get(e->kind).on.*which;
+        if (!h) continue;
+        h(*this, *e);
+        if (e->alive_) refile(*e);
+    }
+    scratch_phase_.swap(slots);
+}
+
+void World::run_timers() {
+    snapshot_active(scratch_phase_);
+    std::vector<uint32_t> slots;
+    slots.swap(scratch_phase_);
+    for (uint32_t s : slots) {
+        Entity* e = slots_[s].get();
+        for (int t = 0; t < kTimerCount; ++t) {
+            if (!e || !e->active()) break;
+            int& timer = e->timer[static_cast<size_t>(t)];
+            if (timer <= 0) continue;
+            if (--timer > 0) continue;
+            timer = -1;
+            Handler h = kinds_.get(e->kind).on.timer[static_cast<size_t>(t)];
+            if (h) {
+                h(*this, *e);
+                if (e->alive_) refile(*e);
+            }
+        }
+    }
+    scratch_phase_.swap(slots);
+}
+
+void World::run_pointer_events() {
+    bool pressed = input_.pointer_pressed(), held = input_.pointer_held(), released = input_.pointer_released();
+    if (!pressed && !held && !released) return;
+    double px = pointer_room_x(), py = pointer_room_y();
+    snapshot_active(scratch_phase_);
+    std::vector<uint32_t> slots;
+    slots.swap(scratch_phase_);
+    for (uint32_t s : slots) {
+        Entity* e = slots_[s].get();
+        if (!e || !e->active()) continue;
+        const Handlers& on = kinds_.get(e->kind).on;
+        if (!on.pointer_pressed && !on.pointer_held && !on.pointer_released) continue;
+        if (!has_box(*e) || !box(*e).contains(px, py)) continue;
+        if (pressed && on.pointer_pressed) on.pointer_pressed(*this, *e);
+        if (held && on.pointer_held && e->active()) on.pointer_held(*this, *e);
+        if (released && on.pointer_released && e->active()) on.pointer_released(*this, *e);
+        if (e->alive_) refile(*e);
+    }
+    scratch_phase_.swap(slots);
+}
+
+void World::run_motion() {
+    for (uint32_t s : active_) {
+        Entity& e = *slots_[s];
+        if (e.friction != 0) {
+            double sp = e.speed();
+            if (sp != 0) {
+                double ns = std::max(0.0, sp - e.friction);
+                e.hspeed *= ns / sp;
+                e.vspeed *= ns / sp;
+            }
+        }
+        if (e.gravity != 0) {
+            double r = e.gravity_direction * kPi / 180;
+            double gx = e.gravity * std::cos(r), gy = -e.gravity * std::sin(r);
+            e.hspeed += std::fabs(gx) < 1e-12 ? 0 : gx;
+            e.vspeed += std::fabs(gy) < 1e-12 ? 0 : gy;
+        }
+        if (e.hspeed != 0 || e.vspeed != 0) {
+            e.x += e.hspeed;
+            e.y += e.vspeed;
+            refile(e);
+        }
+    }
+}
+
+void World::run_contacts() {
+    snapshot_active(scratch_phase_);
+    std::vector<uint32_t> slots;
+    slots.swap(scratch_phase_);
+    std::vector<Entity*> found;
+    for (uint32_t s : slots) {
+        Entity* e = slots_[s].get();
+        if (!e || !e->active()) continue;
+        for (const Contact& c : kinds_.get(e->kind).on.contacts) {
+            if (!e->active()) break;
+            all_meeting(*e, 0, 0, c.with, found);
+            for (Entity* o : found) {
+                if (!e->active()) break;
+                if (!o->active()) continue;
+                c.handler(*this, *e, *o);
+            }
+        }
+        if (e->alive_) refile(*e);
+    }
+    scratch_phase_.swap(slots);
+}
+
+void World::run_animation() {
+    snapshot_active(scratch_phase_);
+    std::vector<uint32_t> slots;
+    slots.swap(scratch_phase_);
+    for (uint32_t s : slots) {
+        Entity* e = slots_[s].get();
+        if (!e || !e->active() || !sprites_.valid(e->sprite)) continue;
+        int n = sprites_.get(e->sprite).frame_count();
+        if (n <= 0 || e->image_speed == 0) continue;
+        e->image_index += e->image_speed;
+        bool wrapped = false;
+        if (e->image_index >= n) {
+            e->image_index = std::fmod(e->image_index, n);
+            wrapped = true;
+        } else if (e->image_index < 0) {
+            e->image_index = std::fmod(e->image_index, n) + n;
+            if (e->image_index >= n) e->image_index = 0;
+            wrapped = true;
+        }
+        Handler h = kinds_.get(e->kind).on.animation_end;
+        if (wrapped && h) h(*this, *e);
+    }
+    scratch_phase_.swap(slots);
+}
+
+void World::update_view() {
+    if (room_ < 0) return;
+    if (const Entity* t = get(view_.follow)) {
+        view_.left = t->x - view_.width / 2;
+        view_.top = t->y - view_.height / 2;
+    }
+    view_.left = std::clamp(view_.left, 0.0, std::max(0.0, room_width() - view_.width));
+    view_.top = std::clamp(view_.top, 0.0, std::max(0.0, room_height() - view_.height));
+}
+
+void World::draw_self(const Entity& e) {
+    if (!sprites_.valid(e.sprite)) return;
+    const Sprite& s = sprites_.get(e.sprite);
+    if (s.frame_count() == 0) return;
+    SpriteDraw d;
+    d.sprite = e.sprite;
+    d.frame = static_cast<int>(std::floor(e.image_index)) % s.frame_count();
+    d.x = e.x;
+    d.y = e.y;
+    d.xscale = e.xscale;
+    d.yscale = e.yscale;
+    d.blend = e.blend;
+    d.alpha = e.alpha;
+    canvas_->sprite(d);
+}
+
+void World::draw() {
+    Canvas& c = *canvas_;
+    c.begin_frame(view_.left, view_.top, view_.width, view_.height);
+    c.set_camera(view_.left, view_.top);
+    c.fill_rect(view_.left, view_.top, view_.left + view_.width, view_.top + view_.height,
+                room().background_colour, 1);
+    std::vector<Entity*> order;
+    order.reserve(active_.size());
+    for (uint32_t s : active_) {
+        Entity* e = slots_[s].get();
+        if (e->visible) order.push_back(e);
+    }
+    std::sort(order.begin(), order.end(), [](const Entity* a, const Entity* b) {
+        return a->depth != b->depth ? a->depth > b->depth : a->serial < b->serial;
+    });
+    auto pass = [&](Handler Handlers::*which, bool draw_sprite_by_default) {
+        for (Entity* e : order) {
+            if (!e->active()) continue;
+            Handler h = kinds_.get(e->kind).on.*which;
+            if (h) {
+                h(*this, *e);
+            } else if (draw_sprite_by_default) {
+                draw_self(*e);
+            }
+        }
+    };
+    pass(&Handlers::draw, true);
+    pass(&Handlers::draw_end, false);
+    c.set_shader(false);
+    c.set_camera(0, 0);
+    pass(&Handlers::draw_screen, false);
+    c.end_frame();
+}
+
+void World::end_of_frame() {
+    flush_removed();
+    if (pending_restart_) {
+        pending_restart_ = false;
+        pending_room_ = -1;
+        view_.follow = kNoEntity;
+        key_regions_.clear();
+        enter_room(0, true);
+    } else if (pending_room_ >= 0) {
+        int next = pending_room_;
+        pending_room_ = -1;
+        enter_room(next, false);
+    }
+    flush_removed();
+}
+
+}  // namespace engine

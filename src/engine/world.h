@@ -1,0 +1,221 @@
+#pragma once
+// The world runs one room at a time, a frame at a time. `step_frame` is the frame loop; read it first.
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/canvas.h"
+#include "engine/clock.h"
+#include "engine/entity.h"
+#include "engine/input.h"
+#include "engine/kind.h"
+#include "engine/random.h"
+#include "engine/room.h"
+#include "engine/spatial_grid.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+// What the game keeps beside the entities (its global values); the engine only holds it.
+struct WorldData {
+    virtual ~WorldData() = default;
+};
+
+struct View {
+    double left = 0, top = 0;
+    double width = 1200, height = 720;
+    EntityId follow = kNoEntity;  // the view is centred on it and kept inside the room
+};
+
+class World {
+public:
+    World(const KindTable& kinds, const SpriteBank& sprites);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- Services -------------------------------------------------------------------------------
+    const KindTable& kinds() const { return kinds_; }
+    const SpriteBank& sprites() const { return sprites_; }
+    SpriteId sprite(std::string_view name) const { return sprites_.find(name); }
+    void set_canvas(Canvas* c) { canvas_ = c ? c : &null_canvas_; }
+    Canvas& canvas() { return *canvas_; }
+    void set_audio(Audio* a);
+    Audio& audio() { return *audio_; }
+    void set_clock(Clock* c) { clock_ = c ? c : &system_clock_; }
+    const Clock& clock() const { return *clock_; }
+    Random& random() { return random_; }
+    template <class T>
+    T& data() {
+        return static_cast<T&>(*data_);
+    }
+    void set_data(std::unique_ptr<WorldData> d) { data_ = std::move(d); }
+
+    // --- Input ----------------------------------------------------------------------------------
+    // The devices' state for the next frame.
+    void set_raw_input(const RawInput& raw) { raw_input_ = raw; }
+    const InputState& input() const { return input_; }
+    void add_key_region(Key key, const Rect& window_rect) { key_regions_.push_back({key, window_rect}); }
+    void clear_key_regions() { key_regions_.clear(); }
+    const std::vector<KeyRegion>& key_regions() const { return key_regions_; }
+    // The pointer in room coordinates (the view maps the 1200 by 720 window onto the room).
+    double pointer_room_x() const;
+    double pointer_room_y() const;
+
+    // --- Rooms ----------------------------------------------------------------------------------
+    int add_room(RoomDef room);
+    int room_count() const { return static_cast<int>(rooms_.size()); }
+    int find_room(std::string_view name) const;  // -1 when unknown
+    const RoomDef& room_def(int index) const { return rooms_[static_cast<size_t>(index)]; }
+    const RoomDef& room() const { return rooms_[static_cast<size_t>(room_)]; }
+    int room_index() const { return room_; }
+    double room_width() const { return room().width; }
+    double room_height() const { return room().height; }
+    int frame_rate() const { return room().frame_rate; }
+    // Runs at every start of the game, before the first room's placed entities are created: the
+    // place to create the entities that live through the whole run.
+    void set_game_start(std::function<void(World&)> f) { game_start_ = std::move(f); }
+    // Begins the game in the given room (the first of the order by default).
+    void start(int first_room = 0);
+    // Room changes take effect at the end of the frame in which they are asked for.
+    void goto_room(int index);
+    void goto_next_room() { goto_room(room_ + 1); }
+    void goto_previous_room() { goto_room(room_ - 1); }
+    void restart_room() { goto_room(room_); }
+    // Everything ends, persistent entities too, and the game begins again from its first room.
+    void restart_game();
+    bool room_change_pending() const { return pending_room_ >= 0 || pending_restart_; }
+
+    // --- Entities -------------------------------------------------------------------------------
+    // Creates an entity and runs its creation handler at once. The reference stays valid until the
+    // end of the frame even if the entity is removed meanwhile.
+    Entity& create(KindId kind, double x, double y);
+    // As `create`, with the room file's properties applied before the creation handler runs.
+    Entity& create_placed(const Placement& p);
+    // Runs the destruction handler, then the entity is gone from every query at once.
+    void destroy(Entity& e);
+    // Turns the entity into another kind in place: position and every field are kept, the new
+    // kind's creation handler runs at once.
+    void change_kind(Entity& e, KindId kind);
+    Entity* get(EntityId id);
+    const Entity* get(EntityId id) const;
+    bool exists(EntityId id) const { return get(id) != nullptr; }
+
+    // Active members of a kind or class, in creation order. Removing entities inside `f` is safe.
+    template <class F>
+    void for_each(KindId cls, F&& f) {
+        std::vector<uint32_t> slots;
+        collect(cls, slots);
+        for (uint32_t s : slots) {
+            Entity* e = slots_[s].get();
+            if (e && e->active()) f(*e);
+        }
+    }
+    int count(KindId cls) const;      // active members
+    int count_all(KindId cls) const;  // members, active or not
+    bool any(KindId cls) const;       // an active member exists
+    Entity* first(KindId cls);        // the oldest active member
+    int active_count() const { return static_cast<int>(active_.size()); }
+    int entity_count() const { return alive_count_; }
+    // Someone moved `e` other than in its own handlers or the engine's motion: refile it.
+    void moved(Entity& e) { grid_.refile(e, box_or_point(e)); }
+
+    // --- Activation -----------------------------------------------------------------------------
+    // A deactivated entity runs no handler and no timer, is not drawn and is found by no query.
+    void deactivate_all(const Entity* except);
+    void activate_region(const Rect& r);
+    void activate_kind(KindId cls);
+    void set_active(Entity& e, bool on);
+
+    // --- Collision ------------------------------------------------------------------------------
+    bool has_box(const Entity& e) const;
+    Rect box(const Entity& e) const;  // the collision box where the entity stands
+    // The first active member of `cls` (the oldest) that the entity's box, moved by (dx, dy), overlaps;
+    // the entity itself never counts.
+    Entity* meeting(const Entity& e, double dx, double dy, KindId cls);
+    void all_meeting(const Entity& e, double dx, double dy, KindId cls, std::vector<Entity*>& out);
+    Entity* at_point(double x, double y, KindId cls);
+    Entity* in_rect(const Rect& r, KindId cls, const Entity* except = nullptr);
+    Entity* nearest(double x, double y, KindId cls);  // by origin, ties to the oldest
+    // 0 when the boxes touch or overlap, otherwise the shortest distance between them.
+    double box_distance(const Entity& a, const Entity& b) const;
+
+    // --- Frame ----------------------------------------------------------------------------------
+    // Runs before the begin step of every frame (network events are delivered here).
+    void add_before_frame(std::function<void(World&)> f) { before_frame_.push_back(std::move(f)); }
+    void step_frame();
+    long frame() const { return frame_; }
+    View& view() { return view_; }
+    const View& view() const { return view_; }
+    // Off: nothing is drawn in the frames that follow, and the screen keeps its last picture (the
+    // frame skipper turns it off every other frame on slow devices).
+    bool draw_enabled = true;
+    // Draws the sprite of the entity as it stands.
+    void draw_self(const Entity& e);
+
+private:
+    using Phase = Handler Handlers::*;
+    void run_phase(Phase which);
+    void run_timers();
+    void run_pointer_events();
+    void run_motion();
+    void run_contacts();
+    void run_animation();
+    void update_view();
+    void draw();
+    void end_of_frame();
+    void enter_room(int index, bool game_start);
+    Entity& spawn(KindId kind, double x, double y);
+    void run_create(Entity& e);
+    void remove_now(Entity& e, bool run_destroy);
+    void flush_removed();
+    void snapshot_active(std::vector<uint32_t>& out);
+    void collect(KindId cls, std::vector<uint32_t>& out) const;
+    Rect box_or_point(const Entity& e) const;
+    void refile(Entity& e) { grid_.refile(e, box_or_point(e)); }
+    Entity* best_of(std::vector<Entity*>& found);
+
+    const KindTable& kinds_;
+    const SpriteBank& sprites_;
+    NullCanvas null_canvas_;
+    Canvas* canvas_ = &null_canvas_;
+    std::unique_ptr<Audio> silent_audio_;
+    Audio* audio_ = nullptr;
+    SystemClock system_clock_;
+    const Clock* clock_ = &system_clock_;
+    Random random_;
+    std::unique_ptr<WorldData> data_;
+
+    RawInput raw_input_;
+    InputState input_;
+    std::vector<KeyRegion> key_regions_;
+
+    std::vector<RoomDef> rooms_;
+    int room_ = -1;
+    int pending_room_ = -1;
+    bool pending_restart_ = false;
+    std::function<void(World&)> game_start_;
+    std::vector<std::function<void(World&)>> before_frame_;
+
+    std::vector<std::unique_ptr<Entity>> slots_;
+    std::vector<uint32_t> generations_;
+    std::vector<uint32_t> free_slots_;
+    std::vector<uint32_t> order_;  // every live slot, in creation order
+    std::vector<std::vector<uint32_t>> by_kind_;  // live slots of each kind, in creation order
+    std::vector<uint32_t> active_;  // active slots, in no order
+    bool active_sorted_ = true;
+    std::vector<uint32_t> removed_;  // removed this frame, freed at its end
+    uint64_t next_serial_ = 1;
+    int alive_count_ = 0;
+    SpatialGrid grid_;
+    mutable uint32_t stamp_ = 0;
+    std::vector<uint32_t> scratch_phase_;
+    std::vector<Entity*> scratch_found_;
+
+    View view_;
+    long frame_ = 0;
+};
+
+}  // namespace engine
