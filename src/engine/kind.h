@@ -52,6 +52,7 @@ struct Handlers {
     Handler draw_screen = nullptr;  // the screen-space layer, in view pixels
     Handler room_start = nullptr;
     Handler room_end = nullptr;
+    Handler dialog = nullptr;  // an asynchronous prompt was answered: World::dialog_answer()
 };
 
 struct Kind {

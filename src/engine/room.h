@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas.h"
 #include "engine/kind.h"
 
 namespace engine {
@@ -16,6 +17,9 @@ struct Placement {
     double x = 0, y = 0;
     double xscale = 1, yscale = 1;
     double image_index = 0;
+    SpriteId sprite = kNoSprite;  // none: the kind's own
+    bool has_depth = false;
+    int depth = 0;
     std::string ident;
 };
 

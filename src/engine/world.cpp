@@ -70,6 +70,16 @@ double World::pointer_room_y() const {
     return view_.top + input_.pointer_y() * view_.height / h;
 }
 
+void World::deliver_dialog_answer(const DialogAnswer& answer) {
+    dialog_answer_ = answer;
+    std::vector<uint32_t> now;
+    snapshot_active(now);
+    for (uint32_t s : now) {
+        Entity* e = slots_[s].get();
+        if (e && e->active() && kinds_.get(e->kind).on.dialog) kinds_.get(e->kind).on.dialog(*this, *e);
+    }
+}
+
 // --- Rooms ---------------------------------------------------------------------------------------
 
 int World::add_room(RoomDef room) {
@@ -84,7 +94,10 @@ int World::find_room(std::string_view name) const {
     return -1;
 }
 
-void World::start(int first_room) { enter_room(first_room, true); }
+void World::start(int first_room) {
+    first_room_ = first_room;
+    enter_room(first_room, true);
+}
 
 void World::goto_room(int index) {
     if (index < 0 || index >= room_count()) return;
@@ -148,6 +161,8 @@ Entity& World::create_placed(const Placement& p) {
     e.xscale = p.xscale;
     e.yscale = p.yscale;
     e.image_index = p.image_index;
+    if (p.sprite != kNoSprite) e.sprite = p.sprite;
+    if (p.has_depth) e.depth = p.depth;
     e.ident = p.ident;
     run_create(e);
     return e;
@@ -479,6 +494,10 @@ double World::box_distance(const Entity& a, const Entity& b) const {
 void World::step_frame() {
     input_.advance(raw_input_, key_regions_);
     for (auto& f : before_frame_) f(*this);
+    if (dialogs_) {
+        DialogAnswer answer;
+        while (dialogs_->next_answer(answer)) deliver_dialog_answer(answer);
+    }
     for (uint32_t s : active_) {
         Entity& e = *slots_[s];
         e.xprevious = e.x;
@@ -697,7 +716,7 @@ void World::end_of_frame() {
         pending_room_ = -1;
         view_.follow = kNoEntity;
         key_regions_.clear();
-        enter_room(0, true);
+        enter_room(first_room_, true);
     } else if (pending_room_ >= 0) {
         int next = pending_room_;
         pending_room_ = -1;

@@ -8,6 +8,7 @@
 #include "engine/audio.h"
 #include "engine/canvas.h"
 #include "engine/clock.h"
+#include "engine/dialogs.h"
 #include "engine/entity.h"
 #include "engine/input.h"
 #include "engine/kind.h"
@@ -64,6 +65,12 @@ public:
     double pointer_room_x() const;
     double pointer_room_y() const;
 
+    // Hands an answered asynchronous prompt to every active entity with a dialog handler.
+    void deliver_dialog_answer(const DialogAnswer& answer);
+    const DialogAnswer& dialog_answer() const { return dialog_answer_; }
+    void set_dialogs(Dialogs* d) { dialogs_ = d; }
+    Dialogs* dialogs() { return dialogs_; }  // null when there is no front end
+
     // --- Rooms ----------------------------------------------------------------------------------
     int add_room(RoomDef room);
     int room_count() const { return static_cast<int>(rooms_.size()); }
@@ -77,7 +84,8 @@ public:
     // Runs at every start of the game, before the first room's placed entities are created: the
     // place to create the entities that live through the whole run.
     void set_game_start(std::function<void(World&)> f) { game_start_ = std::move(f); }
-    // Begins the game in the given room (the first of the order by default).
+    // Begins the game in the given room (the first of the order by default); a restart of the game
+    // comes back to it.
     void start(int first_room = 0);
     // Room changes take effect at the end of the frame in which they are asked for.
     void goto_room(int index);
@@ -115,6 +123,8 @@ public:
     }
     int count(KindId cls) const;      // active members
     int count_all(KindId cls) const;  // members, active or not
+    // Entities of exactly this kind, active or not; members of nested kinds do not count.
+    int count_of_kind(KindId kind) const { return static_cast<int>(by_kind_[kind].size()); }
     bool any(KindId cls) const;       // an active member exists
     Entity* first(KindId cls);        // the oldest active member
     int active_count() const { return static_cast<int>(active_.size()); }
@@ -188,12 +198,15 @@ private:
     Random random_;
     std::unique_ptr<WorldData> data_;
 
+    Dialogs* dialogs_ = nullptr;
+    DialogAnswer dialog_answer_;
     RawInput raw_input_;
     InputState input_;
     std::vector<KeyRegion> key_regions_;
 
     std::vector<RoomDef> rooms_;
     int room_ = -1;
+    int first_room_ = 0;
     int pending_room_ = -1;
     bool pending_restart_ = false;
     std::function<void(World&)> game_start_;

@@ -1,0 +1,220 @@
+#include "engine/room_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool to_number(std::string_view s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool to_int(std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool to_colour(std::string_view s, Colour& out) {
+    if (s.size() != 6) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// A map character's meaning: a placement without a position, and where in the cell it stands.
+struct Key {
+    Placement p;
+    bool at_bottom = false;  // bottom centre of the cell (characters, enemies) instead of top left
+};
+
+struct Parser {
+    std::string_view file;
+    const KindTable& kinds;
+    const SpriteBank& sprites;
+    const RoomCodeLookup& codes;
+    std::vector<std::string>& errors;
+    int line_no = 0;
+
+    bool fail(const std::string& msg) {
+        errors.push_back(std::string(file) + ":" + std::to_string(line_no) + ": " + msg);
+        return false;
+    }
+
+    // Reads `name=value` properties after a kind into `p`.
+    bool properties(const std::vector<std::string_view>& w, size_t from, Placement& p, bool* at_bottom) {
+        for (size_t i = from; i < w.size(); ++i) {
+            auto eq = w[i].find('=');
+            if (eq == std::string_view::npos) return fail("expected name=value, got \"" + std::string(w[i]) + "\"");
+            std::string_view name = w[i].substr(0, eq), value = w[i].substr(eq + 1);
+            double num = 0;
+            if (name == "sprite") {
+                p.sprite = sprites.find(value);
+                if (p.sprite == kNoSprite) return fail("unknown sprite \"" + std::string(value) + "\"");
+            } else if (name == "id") {
+                p.ident = std::string(value);
+            } else if (name == "at" && at_bottom) {
+                if (value != "bottom" && value != "topleft") return fail("at= must be bottom or topleft");
+                *at_bottom = value == "bottom";
+            } else if (name == "depth") {
+                if (!to_int(value, p.depth)) return fail("depth must be a whole number");
+                p.has_depth = true;
+            } else if (name == "xscale" || name == "yscale" || name == "scale" || name == "frame") {
+                if (!to_number(value, num)) return fail(std::string(name) + " must be a number");
+                if (name == "xscale" || name == "scale") p.xscale = num;
+                if (name == "yscale" || name == "scale") p.yscale = num;
+                if (name == "frame") p.image_index = num;
+            } else {
+                return fail("unknown property \"" + std::string(name) + "\"");
+            }
+        }
+        return true;
+    }
+
+    bool kind_of(std::string_view name, KindId& out) {
+        out = kinds.find(name);
+        if (out == kNoKind) return fail("unknown kind \"" + std::string(name) + "\"");
+        return true;
+    }
+
+    bool parse(std::string_view text, RoomDef& room) {
+        std::map<char, Key> keys;
+        int cell = 64;
+        double map_x = 0, map_y = 0;
+        bool in_map = false, have_name = false, have_size = false, ok = true;
+        int map_row = 0;
+        size_t pos = 0;
+        while (pos <= text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view raw = text.substr(pos, end - pos);
+            pos = end + 1;
+            ++line_no;
+            if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+            if (in_map) {
+                if (raw == "endmap") {
+                    in_map = false;
+                    continue;
+                }
+                for (size_t c = 0; c < raw.size(); ++c) {
+                    char ch = raw[c];
+                    if (ch == '.' || ch == ' ') continue;
+                    auto it = keys.find(ch);
+                    if (it == keys.end()) {
+                        ok = fail(std::string("map character '") + ch + "' has no key");
+                        continue;
+                    }
+                    Placement p = it->second.p;
+                    p.x = map_x + static_cast<double>(c) * cell;
+                    p.y = map_y + map_row * cell;
+                    if (it->second.at_bottom) {
+                        p.x += cell / 2.0;
+                        p.y += cell;
+                    }
+                    room.placements.push_back(p);
+                }
+                ++map_row;
+                continue;
+            }
+            std::string_view line = raw.substr(0, raw.find('#'));
+            auto w = words(line);
+            if (w.empty()) continue;
+            std::string_view cmd = w[0];
+            if (cmd == "room" && w.size() == 2) {
+                room.name = std::string(w[1]);
+                have_name = true;
+            } else if (cmd == "size" && w.size() == 3) {
+                if (!to_int(w[1], room.width) || !to_int(w[2], room.height) || room.width <= 0 || room.height <= 0)
+                    ok = fail("size needs a positive width and height");
+                have_size = true;
+            } else if (cmd == "speed" && w.size() == 2) {
+                if (!to_int(w[1], room.frame_rate) || room.frame_rate <= 0 || room.frame_rate > 240)
+                    ok = fail("speed needs a frame rate from 1 to 240");
+            } else if (cmd == "background" && w.size() == 2) {
+                room.background = sprites.find(w[1]);
+                if (room.background == kNoSprite) ok = fail("unknown sprite \"" + std::string(w[1]) + "\"");
+            } else if (cmd == "colour" && w.size() == 2) {
+                if (!to_colour(w[1], room.background_colour)) ok = fail("colour needs six hex digits");
+            } else if (cmd == "music" && w.size() == 2) {
+                room.music = std::string(w[1]);
+            } else if (cmd == "code" && w.size() == 2) {
+                room.creation_code = codes ? codes(w[1]) : RoomCode{};
+                if (!room.creation_code) ok = fail("unknown room code \"" + std::string(w[1]) + "\"");
+            } else if (cmd == "cell" && w.size() == 2) {
+                if (!to_int(w[1], cell) || cell <= 0) ok = fail("cell needs a positive size");
+            } else if (cmd == "key" && w.size() >= 3) {
+                if (w[1].size() != 1 || w[1][0] == '.' || w[1][0] == '#') {
+                    ok = fail("a key is one character other than '.' and '#'");
+                    continue;
+                }
+                Key k;
+                if (!kind_of(w[2], k.p.kind) || !properties(w, 3, k.p, &k.at_bottom)) {
+                    ok = false;
+                    continue;
+                }
+                keys[w[1][0]] = k;
+            } else if (cmd == "map" && w.size() == 3) {
+                if (!to_number(w[1], map_x) || !to_number(w[2], map_y)) ok = fail("map needs the x and y of its top left");
+                in_map = true;
+                map_row = 0;
+            } else if (cmd == "place" && w.size() >= 4) {
+                Placement p;
+                if (!kind_of(w[1], p.kind)) {
+                    ok = false;
+                    continue;
+                }
+                if (!to_number(w[2], p.x) || !to_number(w[3], p.y)) {
+                    ok = fail("place needs a kind, x and y");
+                    continue;
+                }
+                if (!properties(w, 4, p, nullptr)) ok = false;
+                room.placements.push_back(p);
+            } else {
+                ok = fail("cannot read \"" + std::string(line) + "\"");
+            }
+        }
+        if (in_map) ok = fail("map without endmap");
+        if (!have_name) ok = fail("no room name");
+        if (!have_size) ok = fail("no room size");
+        return ok;
+    }
+};
+
+}  // namespace
+
+bool parse_room(std::string_view text, const std::string& file_name, const KindTable& kinds, const SpriteBank& sprites,
+                const RoomCodeLookup& codes, RoomDef& out, std::vector<std::string>& errors) {
+    Parser p{file_name, kinds, sprites, codes, errors};
+    return p.parse(text, out);
+}
+
+bool load_room_file(const std::filesystem::path& path, const KindTable& kinds, const SpriteBank& sprites,
+                    const RoomCodeLookup& codes, RoomDef& out, std::vector<std::string>& errors) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors.push_back(path.string() + ":0: cannot open the room file");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse_room(ss.str(), path.string(), kinds, sprites, codes, out, errors);
+}
+
+}  // namespace engine

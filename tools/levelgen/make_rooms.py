@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Writes the game's room files into assets/rooms/: the room order and a simple layout for every room.
+
+The first level, hd_level, is laid out by hand below (LEVEL1); the other levels are built from a
+seeded list of segments (flat ground, pits, steps, one-way bridges) that grows harder level by level.
+The menus and screens that later get their own contents start as a plain themed room.
+
+Run it again after changing it; it overwrites every .room file it makes, and only those.
+"""
+import random
+from pathlib import Path
+
+ROOMS = Path(__file__).resolve().parents[2] / "assets" / "rooms"
+CELL = 64
+ROWS = 12          # 768 pixels: falling below the last row is death
+SURFACE = 9        # the row of the ground's top in a flat stretch
+
+WORLD_COLOURS = {1: "6fb7e9", 2: "f0c27a", 3: "a9c8e8", 4: "1c2235", 5: "2a1216"}
+
+
+def order():
+    rooms = ["menu", "rm_characterselect"] + [f"menuworld{w}" for w in range(1, 6)]
+    for w in range(1, 6):
+        for n in range((w - 1) * 5 + 1, w * 5 + 1):
+            rooms.append(level_name(n))
+        rooms += [f"world{w}score", f"world{w}failed"]
+    rooms += ["rm_credits", "vorn_rom_connecting", "multiplayer_level"]
+    return rooms
+
+
+def level_name(n):
+    return "hd_level" if n == 1 else f"hd_level{n}"
+
+
+def world_of(n):
+    return (n - 1) // 5 + 1
+
+
+def keys(w):
+    return [
+        f"key G ground sprite=ground_top_w{w}",
+        f"key D ground sprite=ground_fill_w{w}",
+        f"key B ground sprite=wall_w{w}",
+        f"key = oneway sprite=oneway_w{w}",
+        "key P player at=bottom",
+    ]
+
+
+class Map:
+    def __init__(self, width):
+        self.width = width
+        self.rows = [["."] * width for _ in range(ROWS)]
+
+    def column(self, x, top):
+        """Ground from row `top` down to the bottom: a top tile over fill."""
+        if top >= ROWS:
+            return
+        self.rows[top][x] = "G"
+        for r in range(top + 1, ROWS):
+            self.rows[r][x] = "D"
+
+    def put(self, x, r, ch):
+        if 0 <= x < self.width and 0 <= r < ROWS:
+            self.rows[r][x] = ch
+
+    def text(self):
+        return "\n".join("".join(r) for r in self.rows)
+
+
+def build(segments):
+    """Segments: ("flat", n), ("pit", n), ("up", h, n), ("down", h, n), ("bridge", n, row),
+    ("blocks", n, row), ("float", n, row) with the ground under it."""
+    width = sum(s[1] if s[0] in ("flat", "pit", "bridge", "blocks", "float") else s[2] for s in segments)
+    m = Map(width)
+    x, top = 0, SURFACE
+    for s in segments:
+        kind = s[0]
+        if kind == "flat":
+            for _ in range(s[1]):
+                m.column(x, top)
+                x += 1
+        elif kind == "pit":
+            x += s[1]
+        elif kind in ("up", "down"):
+            top = top - s[1] if kind == "up" else top + s[1]
+            top = max(4, min(SURFACE + 1, top))
+            for _ in range(s[2]):
+                m.column(x, top)
+                x += 1
+        elif kind == "bridge":  # one-way planks over a pit
+            for i in range(s[1]):
+                m.put(x + i, s[2], "=")
+            x += s[1]
+        elif kind == "float":  # ground below, a one-way shelf above
+            for i in range(s[1]):
+                m.column(x + i, top)
+                m.put(x + i, s[2], "=")
+            x += s[1]
+        elif kind == "blocks":  # ground below, a row of wall blocks above
+            for i in range(s[1]):
+                m.column(x + i, top)
+                m.put(x + i, s[2], "B")
+            x += s[1]
+    return m
+
+
+# The first level: a gentle meadow with every kind of ground the game has, about a minute long.
+LEVEL1 = [
+    ("flat", 14), ("pit", 2), ("flat", 8), ("up", 1, 6), ("up", 1, 6), ("down", 2, 8),
+    ("float", 8, 5), ("flat", 4), ("pit", 3), ("flat", 6), ("bridge", 4, 6), ("flat", 6),
+    ("up", 2, 5), ("pit", 2), ("flat", 5), ("down", 2, 8), ("blocks", 6, 5), ("flat", 5),
+    ("pit", 3), ("flat", 4), ("up", 1, 3), ("up", 1, 3), ("up", 1, 3), ("down", 3, 6),
+    ("bridge", 3, 7), ("pit", 1), ("bridge", 3, 6), ("flat", 8), ("float", 6, 6), ("pit", 2),
+    ("flat", 6), ("up", 1, 4), ("pit", 2), ("flat", 4), ("down", 1, 6), ("pit", 3), ("flat", 10),
+    ("up", 1, 4), ("up", 1, 4), ("down", 2, 6), ("pit", 2), ("flat", 20),
+]
+
+
+def random_level(n):
+    rnd = random.Random(1000 + n)
+    hard = (n - 1) % 5 + world_of(n)  # grows within a world and from world to world
+    segs = [("flat", 12)]
+    while sum(s[1] if s[0] in ("flat", "pit", "bridge", "blocks", "float") else s[2] for s in segs) < 150 + 6 * n:
+        r = rnd.random()
+        if r < 0.3:
+            segs.append(("pit", rnd.randint(1, 2 + min(2, hard // 3))))
+            segs.append(("flat", rnd.randint(3, 7)))
+        elif r < 0.45:
+            segs.append(("up", rnd.randint(1, 2), rnd.randint(3, 6)))
+        elif r < 0.6:
+            segs.append(("down", rnd.randint(1, 2), rnd.randint(3, 6)))
+        elif r < 0.72:
+            segs.append(("bridge", rnd.randint(3, 5), rnd.choice([6, 7])))
+            segs.append(("flat", rnd.randint(3, 5)))
+        elif r < 0.85:
+            segs.append(("float", rnd.randint(4, 7), rnd.choice([5, 6])))
+        else:
+            segs.append(("blocks", rnd.randint(3, 6), 5))
+            segs.append(("flat", rnd.randint(2, 4)))
+    segs.append(("flat", 20))
+    return segs
+
+
+def level_room(n):
+    w = world_of(n)
+    m = build(LEVEL1 if n == 1 else random_level(n))
+    m.put(3, SURFACE - 1, "P")
+    goal_x = (m.width - 8) * CELL
+    lines = [
+        f"# Level {n}, world {w}. Made by tools/levelgen/make_rooms.py.",
+        f"room {level_name(n)}",
+        f"size {m.width * CELL} {ROWS * CELL}",
+        "speed 60",
+        f"background bg_world{w}",
+        f"colour {WORLD_COLOURS[w]}",
+        "music Rarar_Ivevi",
+        "code level",
+        f"cell {CELL}",
+        *keys(w),
+        "map 0 0",
+        m.text(),
+        "endmap",
+        "place scrollingbg 0 0",
+        "place chiby_ninja 0 0",
+        f"place goal {goal_x} {SURFACE * CELL} id=goal",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def screen_room(name, world=1):
+    return "\n".join([
+        "# A screen of the game's front end. Made by tools/levelgen/make_rooms.py.",
+        f"room {name}",
+        "size 1200 720",
+        "speed 60",
+        f"background bg_world{world}",
+        f"colour {WORLD_COLOURS[world]}",
+        "place scrollingbg 0 0",
+    ]) + "\n"
+
+
+def main():
+    ROOMS.mkdir(parents=True, exist_ok=True)
+    names = order()
+    (ROOMS / "order.txt").write_text(
+        "# The room order: the game starts in the first room; a level goal goes on to the next room.\n"
+        + "\n".join(names) + "\n")
+    for name in names:
+        if name.startswith("hd_level"):
+            n = 1 if name == "hd_level" else int(name[len("hd_level"):])
+            text = level_room(n)
+        else:
+            digits = [c for c in name if c.isdigit()]
+            text = screen_room(name, int(digits[0]) if digits and name.startswith(("menuworld", "world")) else 1)
+        (ROOMS / f"{name}.room").write_text(text)
+
+
+if __name__ == "__main__":
+    main()
