@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/canvas.h"
+#include "engine/geometry.h"
 #include "engine/kind.h"
 
 namespace engine {
@@ -46,7 +47,8 @@ struct Entity {
     int depth = 0;  // larger is drawn further back
     bool persistent = false;
 
-    std::array<int, kTimerCount> timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // frames, -1 off
+    // Frames left, -1 off. A timer counts down only in a kind that handles some timer.
+    std::array<int, kTimerCount> timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     std::string ident;  // an identifier given in the room file, empty if none
     std::unique_ptr<EntityData> data;
@@ -74,10 +76,14 @@ private:
     friend class SpatialGrid;
     bool alive_ = true;
     bool active_ = true;
-    int active_pos_ = -1;  // place in the world's active list
+    bool listed_ = false;  // stands in the world's active list (or among its additions)
     // Cells of the spatial index the entity is filed in: [c0, c1] x [r0, r1], or c0 = -1 if none.
     int c0_ = -1, r0_ = 0, c1_ = -1, r1_ = -1;
     uint32_t stamp_ = 0;  // marks an entity already seen by the query in progress
+    // The collision box as it was when the entity was last filed; `has_box_` false for none. Queries
+    // test others against it, which holds because whatever moves an entity refiles it.
+    Rect box_;
+    bool has_box_ = false;
 };
 
 }  // namespace engine

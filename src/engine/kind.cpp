@@ -18,7 +18,8 @@ KindId KindTable::find(std::string_view name) const {
 
 void KindTable::finish() {
     const size_t n = kinds_.size();
-    is_a_.assign(n, std::vector<bool>(n, false));
+    count_ = n;
+    is_a_.assign(n * n, 0);
     members_.assign(n, {});
     for (size_t k = 0; k < n; ++k) {
         if (kinds_[k].name.empty()) continue;
@@ -26,20 +27,19 @@ void KindTable::finish() {
         KindId c = static_cast<KindId>(k);
         for (size_t hops = 0; c != kNoKind && hops <= n; ++hops) {
             if (c >= n) break;
-            is_a_[k][c] = true;
+            is_a_[k * n + c] = 1;
             c = kinds_[c].parent;
         }
     }
+    has_timers_.assign(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        for (Handler h : kinds_[k].on.timer) has_timers_[k] |= h != nullptr;
+    }
     for (size_t cls = 0; cls < n; ++cls) {
         for (size_t k = 0; k < n; ++k) {
-            if (is_a_[k][cls]) members_[cls].push_back(static_cast<KindId>(k));
+            if (is_a_[k * n + cls]) members_[cls].push_back(static_cast<KindId>(k));
         }
     }
-}
-
-bool KindTable::is_a(KindId kind, KindId cls) const {
-    if (kind >= is_a_.size() || cls >= is_a_.size()) return false;
-    return is_a_[kind][cls];
 }
 
 const std::vector<KindId>& KindTable::members(KindId cls) const {

@@ -79,9 +79,13 @@ public:
     bool defined(KindId id) const { return id < kinds_.size() && !kinds_[id].name.empty(); }
 
     // True when `kind` is `cls` or nested in it through its parents.
-    bool is_a(KindId kind, KindId cls) const;
+    bool is_a(KindId kind, KindId cls) const {
+        return kind < count_ && cls < count_ && is_a_[static_cast<size_t>(kind) * count_ + cls];
+    }
     // `cls` and every kind nested in it.
     const std::vector<KindId>& members(KindId cls) const;
+    // True when the kind handles at least one timer; only such kinds' timers count down.
+    bool has_timers(KindId id) const { return id < has_timers_.size() && has_timers_[id]; }
 
     void set_default_data(DataFactory f) { default_data_ = f; }
     std::unique_ptr<EntityData> make_data(KindId id) const;
@@ -93,7 +97,9 @@ private:
     std::vector<Kind> kinds_;
     std::unordered_map<std::string, KindId> by_name_;
     std::vector<std::vector<KindId>> members_;
-    std::vector<std::vector<bool>> is_a_;
+    std::vector<uint8_t> is_a_;  // count_ x count_: row `kind`, column `cls`
+    size_t count_ = 0;
+    std::vector<uint8_t> has_timers_;
     DataFactory default_data_ = nullptr;
 };
 

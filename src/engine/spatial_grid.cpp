@@ -14,36 +14,24 @@ void SpatialGrid::reset(double room_width, double room_height) {
     cells_.assign(static_cast<size_t>(cols_ * rows_), {});
 }
 
-void SpatialGrid::clear() {
-    for (auto& c : cells_) c.clear();
-}
-
-int SpatialGrid::col_of(double x) const {
-    if (!(x >= 0)) return 0;  // also catches NaN
-    double c = std::floor(x / kCell) + 1;
-    return c >= cols_ - 1 ? cols_ - 1 : static_cast<int>(c);
-}
-
-int SpatialGrid::row_of(double y) const {
-    if (!(y >= 0)) return 0;
-    double r = std::floor(y / kCell) + 1;
-    return r >= rows_ - 1 ? rows_ - 1 : static_cast<int>(r);
-}
-
-void SpatialGrid::cells_of(const Rect& r, int& c0, int& r0, int& c1, int& r1) const {
-    c0 = col_of(r.left);
-    c1 = col_of(r.right);
-    r0 = row_of(r.top);
-    r1 = row_of(r.bottom);
-}
-
 void SpatialGrid::refile(Entity& e, const Rect& box) {
     int c0, r0, c1, r1;
     cells_of(box, c0, r0, c1, r1);
-    if (c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_) return;
+    bool same_cells = c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_;
+    for (int row = r0; row <= r1; ++row) {
+        for (int col = c0; col <= c1; ++col) {
+            auto& cell = cells_[static_cast<size_t>(row * cols_ + col)];
+            if (same_cells) {
+                for (GridEntry& g : cell) {
+                    if (g.entity == &e) g.box = box;
+                }
+            }
+        }
+    }
+    if (same_cells) return;
     remove(e);
     for (int row = r0; row <= r1; ++row) {
-        for (int col = c0; col <= c1; ++col) cells_[static_cast<size_t>(row * cols_ + col)].push_back(&e);
+        for (int col = c0; col <= c1; ++col) cells_[static_cast<size_t>(row * cols_ + col)].push_back({box, &e});
     }
     e.c0_ = c0;
     e.r0_ = r0;
@@ -56,7 +44,7 @@ void SpatialGrid::remove(Entity& e) {
     for (int row = e.r0_; row <= e.r1_; ++row) {
         for (int col = e.c0_; col <= e.c1_; ++col) {
             auto& cell = cells_[static_cast<size_t>(row * cols_ + col)];
-            auto it = std::find(cell.begin(), cell.end(), &e);
+            auto it = std::find_if(cell.begin(), cell.end(), [&](const GridEntry& g) { return g.entity == &e; });
             if (it != cell.end()) {
                 *it = cell.back();
                 cell.pop_back();

@@ -204,9 +204,9 @@ Entity& World::spawn(KindId kind, double x, double y) {
     order_.push_back(slot);
     by_kind_[kind].push_back(slot);
     ++alive_count_;
-    e.active_pos_ = static_cast<int>(active_.size());
-    active_.push_back(slot);
-    active_sorted_ = false;
+    e.listed_ = true;
+    added_.push_back(slot);
+    active_dirty_ = true;
     return e;
 }
 
@@ -231,6 +231,7 @@ void World::remove_now(Entity& e, bool run_destroy) {
 
 void World::flush_removed() {
     if (removed_.empty()) return;
+    compact_active();  // the lists must let go of the removed before their slots are reused
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [&](uint32_t s) { return !slots_[s] || !slots_[s]->alive_; }),
                  order_.end());
@@ -317,45 +318,52 @@ Entity* World::first(KindId cls) {
 // --- Activation ----------------------------------------------------------------------------------
 
 void World::set_active(Entity& e, bool on) {
-    // An entity is active exactly when it stands in the active list.
     if (e.active_ == on || (on && !e.alive_)) return;
     e.active_ = on;
-    active_sorted_ = false;
-    if (on) {
-        e.active_pos_ = static_cast<int>(active_.size());
-        active_.push_back(e.id.slot);
-    } else {
-        uint32_t last = active_.back();
-        active_[static_cast<size_t>(e.active_pos_)] = last;
-        slots_[last]->active_pos_ = e.active_pos_;
-        active_.pop_back();
-        e.active_pos_ = -1;
+    active_dirty_ = true;
+    if (on && !e.listed_) {
+        e.listed_ = true;
+        added_.push_back(e.id.slot);
     }
 }
 
 void World::deactivate_all(const Entity* except) {
-    // Only the active list is walked: the cost follows what is awake, not what the room holds.
-    for (uint32_t s : active_) {
+    // Only the listed entities are walked: the cost follows what is awake, not what the room holds.
+    for (const auto* list : {&active_, &added_}) {
+        for (uint32_t s : *list) {
+            Entity& e = *slots_[s];
+            if (&e != except) e.active_ = false;
+        }
+    }
+    active_dirty_ = true;
+}
+
+void World::compact_active() {
+    if (!active_dirty_) return;
+    auto drop = [&](uint32_t s) {
         Entity& e = *slots_[s];
-        if (&e == except) continue;
-        e.active_ = false;
-        e.active_pos_ = -1;
+        if (e.active_) return false;
+        e.listed_ = false;
+        return true;
+    };
+    active_.erase(std::remove_if(active_.begin(), active_.end(), drop), active_.end());
+    added_.erase(std::remove_if(added_.begin(), added_.end(), drop), added_.end());
+    if (!added_.empty()) {
+        auto older = [&](uint32_t a, uint32_t b) { return slots_[a]->serial < slots_[b]->serial; };
+        std::sort(added_.begin(), added_.end(), older);
+        size_t mid = active_.size();
+        active_.insert(active_.end(), added_.begin(), added_.end());
+        std::inplace_merge(active_.begin(), active_.begin() + static_cast<long>(mid), active_.end(), older);
+        added_.clear();
     }
-    active_.clear();
-    if (except && except->alive_) {
-        Entity& e = *slots_[except->id.slot];
-        e.active_ = true;
-        e.active_pos_ = 0;
-        active_.push_back(e.id.slot);
-    }
-    active_sorted_ = false;
+    active_dirty_ = false;
 }
 
 void World::activate_region(const Rect& r) {
-    grid_.visit(r, [&](Entity& e) {
-        if (e.active_ || !e.alive_) return;
-        Rect b = box_or_point(e);
-        bool inside = b.empty() ? r.contains(b.left, b.top) : r.overlaps(b);
+    grid_.visit(r, [&](const GridEntry& g) {
+        Entity& e = *g.entity;
+        if (e.active_) return;
+        bool inside = e.has_box_ ? r.overlaps(g.box) : r.contains(g.box.left, g.box.top);
         if (inside) set_active(e, true);
     });
 }
@@ -367,12 +375,7 @@ void World::activate_kind(KindId cls) {
 }
 
 void World::snapshot_active(std::vector<uint32_t>& out) {
-    if (!active_sorted_) {
-        std::sort(active_.begin(), active_.end(),
-                  [&](uint32_t a, uint32_t b) { return slots_[a]->serial < slots_[b]->serial; });
-        for (size_t i = 0; i < active_.size(); ++i) slots_[active_[i]]->active_pos_ = static_cast<int>(i);
-        active_sorted_ = true;
-    }
+    compact_active();
     out = active_;
 }
 
@@ -394,6 +397,17 @@ Rect World::box(const Entity& e) const {
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
+void World::refile(Entity& e) {
+    bool with_box = has_box(e);
+    Rect b = with_box ? box(e) : Rect{e.x, e.y, e.x, e.y};
+    bool same = e.c0_ >= 0 && with_box == e.has_box_ && b.left == e.box_.left && b.top == e.box_.top &&
+                b.right == e.box_.right && b.bottom == e.box_.bottom;
+    if (same) return;  // most entities have not moved since they were last filed
+    e.has_box_ = with_box;
+    e.box_ = b;
+    grid_.refile(e, b);
+}
+
 Rect World::box_or_point(const Entity& e) const {
     if (has_box(e)) return box(e);
     return {e.x, e.y, e.x, e.y};
@@ -413,11 +427,12 @@ void World::all_meeting(const Entity& e, double dx, double dy, KindId cls, std::
     Rect r = box(e).moved(dx, dy);
     if (r.empty()) return;
     uint32_t stamp = ++stamp_;
-    grid_.visit(r, [&](Entity& o) {
+    grid_.visit(r, [&](const GridEntry& g) {
+        if (!r.overlaps(g.box)) return;
+        Entity& o = *g.entity;
         if (o.stamp_ == stamp) return;
         o.stamp_ = stamp;
-        if (&o == &e || !o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
-        if (r.overlaps(box(o))) out.push_back(&o);
+        if (&o != &e && o.active_ && o.has_box_ && kinds_.is_a(o.kind, cls)) out.push_back(&o);
     });
     std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->serial < b->serial; });
 }
@@ -427,24 +442,22 @@ Entity* World::meeting(const Entity& e, double dx, double dy, KindId cls) {
     Rect r = box(e).moved(dx, dy);
     if (r.empty()) return nullptr;
     Entity* best = nullptr;
-    uint32_t stamp = ++stamp_;
-    grid_.visit(r, [&](Entity& o) {
-        if (o.stamp_ == stamp) return;
-        o.stamp_ = stamp;
-        if (&o == &e || !o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
-        if ((!best || o.serial < best->serial) && r.overlaps(box(o))) best = &o;
+    grid_.visit(r, [&](const GridEntry& g) {
+        if (!r.overlaps(g.box)) return;
+        Entity& o = *g.entity;
+        if (&o == &e || !o.active_ || !o.has_box_ || !kinds_.is_a(o.kind, cls)) return;
+        if (!best || o.serial < best->serial) best = &o;
     });
     return best;
 }
 
 Entity* World::at_point(double x, double y, KindId cls) {
     Entity* best = nullptr;
-    uint32_t stamp = ++stamp_;
-    grid_.visit({x, y, x, y}, [&](Entity& o) {
-        if (o.stamp_ == stamp) return;
-        o.stamp_ = stamp;
-        if (!o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
-        if ((!best || o.serial < best->serial) && box(o).contains(x, y)) best = &o;
+    grid_.visit({x, y, x, y}, [&](const GridEntry& g) {
+        if (!g.box.contains(x, y)) return;
+        Entity& o = *g.entity;
+        if (!o.active_ || !o.has_box_ || !kinds_.is_a(o.kind, cls)) return;
+        if (!best || o.serial < best->serial) best = &o;
     });
     return best;
 }
@@ -452,12 +465,11 @@ Entity* World::at_point(double x, double y, KindId cls) {
 Entity* World::in_rect(const Rect& r, KindId cls, const Entity* except) {
     if (r.empty()) return nullptr;
     Entity* best = nullptr;
-    uint32_t stamp = ++stamp_;
-    grid_.visit(r, [&](Entity& o) {
-        if (o.stamp_ == stamp) return;
-        o.stamp_ = stamp;
-        if (&o == except || !o.active_ || !kinds_.is_a(o.kind, cls) || !has_box(o)) return;
-        if ((!best || o.serial < best->serial) && r.overlaps(box(o))) best = &o;
+    grid_.visit(r, [&](const GridEntry& g) {
+        if (!r.overlaps(g.box)) return;
+        Entity& o = *g.entity;
+        if (&o == except || !o.active_ || !o.has_box_ || !kinds_.is_a(o.kind, cls)) return;
+        if (!best || o.serial < best->serial) best = &o;
     });
     return best;
 }
@@ -498,6 +510,7 @@ void World::step_frame() {
         DialogAnswer answer;
         while (dialogs_->next_answer(answer)) deliver_dialog_answer(answer);
     }
+    compact_active();
     for (uint32_t s : active_) {
         Entity& e = *slots_[s];
         e.xprevious = e.x;
@@ -540,6 +553,7 @@ void World::run_timers() {
     slots.swap(scratch_phase_);
     for (uint32_t s : slots) {
         Entity* e = slots_[s].get();
+        if (!kinds_.has_timers(e->kind)) continue;
         for (int t = 0; t < kTimerCount; ++t) {
             if (!e || !e->active()) break;
             int& timer = e->timer[static_cast<size_t>(t)];
@@ -578,6 +592,7 @@ void World::run_pointer_events() {
 }
 
 void World::run_motion() {
+    compact_active();
     for (uint32_t s : active_) {
         Entity& e = *slots_[s];
         if (e.friction != 0) {
@@ -681,15 +696,16 @@ void World::draw() {
     c.set_camera(view_.left, view_.top);
     c.fill_rect(view_.left, view_.top, view_.left + view_.width, view_.top + view_.height,
                 room().background_colour, 1);
-    std::vector<Entity*> order;
-    order.reserve(active_.size());
+    // Deeper first; the active list is in creation order, which a stable sort keeps among equals.
+    compact_active();
+    auto& order = scratch_found_;
+    order.clear();
     for (uint32_t s : active_) {
         Entity* e = slots_[s].get();
         if (e->visible) order.push_back(e);
     }
-    std::sort(order.begin(), order.end(), [](const Entity* a, const Entity* b) {
-        return a->depth != b->depth ? a->depth > b->depth : a->serial < b->serial;
-    });
+    auto deeper = [](const Entity* a, const Entity* b) { return a->depth > b->depth; };
+    if (!std::is_sorted(order.begin(), order.end(), deeper)) std::stable_sort(order.begin(), order.end(), deeper);
     auto pass = [&](Handler Handlers::*which, bool draw_sprite_by_default) {
         for (Entity* e : order) {
             if (!e->active()) continue;

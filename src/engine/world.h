@@ -127,10 +127,13 @@ public:
     int count_of_kind(KindId kind) const { return static_cast<int>(by_kind_[kind].size()); }
     bool any(KindId cls) const;       // an active member exists
     Entity* first(KindId cls);        // the oldest active member
-    int active_count() const { return static_cast<int>(active_.size()); }
+    int active_count() {
+        compact_active();
+        return static_cast<int>(active_.size());
+    }
     int entity_count() const { return alive_count_; }
     // Someone moved `e` other than in its own handlers or the engine's motion: refile it.
-    void moved(Entity& e) { grid_.refile(e, box_or_point(e)); }
+    void moved(Entity& e) { refile(e); }
 
     // --- Activation -----------------------------------------------------------------------------
     // A deactivated entity runs no handler and no timer, is not drawn and is found by no query.
@@ -182,9 +185,10 @@ private:
     void remove_now(Entity& e, bool run_destroy);
     void flush_removed();
     void snapshot_active(std::vector<uint32_t>& out);
+    void compact_active();
     void collect(KindId cls, std::vector<uint32_t>& out) const;
     Rect box_or_point(const Entity& e) const;
-    void refile(Entity& e) { grid_.refile(e, box_or_point(e)); }
+    void refile(Entity& e);
     Entity* best_of(std::vector<Entity*>& found);
 
     const KindTable& kinds_;
@@ -217,8 +221,12 @@ private:
     std::vector<uint32_t> free_slots_;
     std::vector<uint32_t> order_;  // every live slot, in creation order
     std::vector<std::vector<uint32_t>> by_kind_;  // live slots of each kind, in creation order
-    std::vector<uint32_t> active_;  // active slots, in no order
-    bool active_sorted_ = true;
+    // The active entities in creation order. Deactivation only clears an entity's flag; the list
+    // drops it, and takes in the entities activated meanwhile (`added_`), when it is next walked.
+    // A window rebuilt every frame therefore costs what is in it, with no sort of the whole list.
+    std::vector<uint32_t> active_;
+    std::vector<uint32_t> added_;
+    bool active_dirty_ = false;
     std::vector<uint32_t> removed_;  // removed this frame, freed at its end
     uint64_t next_serial_ = 1;
     int alive_count_ = 0;
