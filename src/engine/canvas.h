@@ -53,7 +53,7 @@ public:
     virtual void end_frame() = 0;
 };
 
-class NullCanvas final : public Canvas {
+class NullCanvas : public Canvas {
 public:
     void begin_frame(double, double, double, double) override { ++frames; }
     void set_camera(double, double) override {}

@@ -1,0 +1,34 @@
+#pragma once
+// The game fields of an entity: one record for every kind, as the kinds share many of them and an
+// entity that changes kind keeps them all. A kind reads only the fields it knows; all are numbers.
+#include "engine/entity.h"
+
+namespace game {
+
+struct Fields final : engine::EntityData {
+    // Player and walkers.
+    double hp = 0, shoot = 0;
+    double walksp = 0, truesp = 0, accel = 0, jumpsp = 0, grav = 0, animsp = 0;
+    double jumps = 0, jumps_used = 0;
+    double motionspd = 0, hsp = 0, vsp = 0;
+    double grounded = 0, dir = 1, thrown = 0;
+    double damaged = 0, invincible = 0, stopcontrol = 0, death = 0, hero = 0, vswitch = 0;
+    double spriteidle = -1, spritejump = -1, spriterun = -1, spritedead = -1;
+
+    // The game controller.
+    double ingame = 0, fadein = 0;
+
+    // The pause button and the sound toggle.
+    double d = 0, mute = 0;
+
+    // The wipes.
+    double rectstart = 0, rectend = 0, spd = 0;
+
+    // Blocks and moving platforms.
+    double breakbrick = 0, xmov = 0, ymov = 0;
+};
+
+inline Fields& fields(engine::Entity& e) { return e.as<Fields>(); }
+inline const Fields& fields(const engine::Entity& e) { return e.as<Fields>(); }
+
+}  // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+// Every entity kind of the game, as one enumeration (the kind table is indexed by it). Each
+// subsystem declares its kinds' records in its own register function; the order here only groups.
+#include "engine/kind.h"
+
+namespace game {
+
+namespace k {
+enum : engine::KindId {
+    // Collision classes. `block`, `oneway`, `movingh` and `movingv` are members of `solid`.
+    solid,
+    oneway,
+    block,
+    movingh,
+    movingv,
+    npc,
+    spring,
+    chimney,
+    turnaround,
+    // Placed scenery: ground, walls and steps drawn with a tile sprite.
+    ground,
+    // The game controller and its helpers.
+    control,
+    fadeout,
+    fadein,
+    chiby_ninja,
+    stop_music,
+    object_ShaderBegin,
+    object_ShaderEnd,
+    scrollingbg,
+    oVolume,
+    // The player and what it makes.
+    player,
+    player_death,
+    death_message,
+    create_buttons,
+    button_a,
+    button_b,
+    controller,
+    oPause_Mobile,
+    fireball,
+    // Kinds the player looks for that later parts of the game fill in.
+    emptyhd,
+    piranha,
+    coinhd,
+    goal,
+    count
+};
+}  // namespace k
+
+// Defines every kind in `table` and finishes it.
+void register_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
+
+}  // namespace game

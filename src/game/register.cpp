@@ -1,0 +1,48 @@
+#include "game/fields.h"
+#include "game/kinds.h"
+#include "game/control.h"
+#include "player/player.h"
+
+namespace game {
+
+namespace {
+
+std::unique_ptr<engine::EntityData> make_fields() { return std::make_unique<Fields>(); }
+
+// The collision classes and the scenery that is nothing but a class with a picture.
+void register_classes(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    t.define(k::solid, "solid");
+    t.define(k::oneway, "oneway", k::solid);
+    t.define(k::block, "block", k::solid);
+    t.define(k::movingh, "movingh", k::solid);
+    t.define(k::movingv, "movingv", k::solid);
+    t.define(k::npc, "npc");
+    t.define(k::spring, "spring");
+    t.define(k::chimney, "chimney");
+    t.define(k::turnaround, "turnaround").visible = false;
+    auto& ground = t.define(k::ground, "ground", k::solid);
+    ground.sprite = sprites.find("wall_w1");
+    ground.depth = 10;
+    t.get(k::oneway).sprite = sprites.find("oneway_w1");
+    t.get(k::oneway).depth = 10;
+    t.define(k::emptyhd, "emptyhd", k::solid);
+    t.define(k::piranha, "piranha", k::npc);
+    t.define(k::fireball, "fireball");
+    auto& coin = t.define(k::coinhd, "coinhd");
+    coin.sprite = sprites.find("coinhd");
+    t.define(k::goal, "goal");
+    t.define(k::oPause_Mobile, "oPause_Mobile");
+    t.define(k::death_message, "death_message");
+}
+
+}  // namespace
+
+void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    t.set_default_data(make_fields);
+    register_classes(t, sprites);
+    register_control_kinds(t, sprites);
+    register_player_kinds(t, sprites);
+    t.finish();
+}
+
+}  // namespace game

@@ -1,0 +1,150 @@
+#include "game/session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "engine/room_file.h"
+#include "engine/sprite_loader.h"
+#include "game/control.h"
+#include "game/fields.h"
+#include "game/game.h"
+#include "game/kinds.h"
+#include "game/rooms.h"
+
+namespace game {
+
+namespace {
+
+std::string json_number(double v) {
+    if (!std::isfinite(v)) return "null";
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    std::ostringstream s;
+    s.precision(17);
+    s << v;
+    return s.str();
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<std::string>& errors) {
+    std::unique_ptr<Session> s(new Session());
+    if (!engine::load_sprite_dir(o.asset_dir / "sprites", s->sprites_, errors)) return nullptr;
+    register_kinds(s->kinds_, s->sprites_);
+    s->world_ = std::make_unique<engine::World>(s->kinds_, s->sprites_);
+    engine::World& w = *s->world_;
+    auto g = std::make_unique<Game>();
+    g->data_dir = o.data_dir;
+    w.set_data(std::move(g));
+    w.random().reseed(o.seed);
+    w.set_game_start(start_game);
+    if (!load_rooms(w, o.asset_dir / "rooms", errors)) return nullptr;
+
+    // The game opens on its first level until the title screen has its menus.
+    s->first_room_ = std::max(0, w.find_room("hd_level"));
+    if (!o.room_file.empty()) {
+        engine::RoomDef room;
+        if (!engine::load_room_file(o.room_file, s->kinds_, s->sprites_, room_code, room, errors)) return nullptr;
+        // A room being tried out replaces the room of its name, or joins the order at its end.
+        int at = w.find_room(room.name);
+        if (at < 0) at = w.add_room(room);
+        else const_cast<engine::RoomDef&>(w.room_def(at)) = room;
+        s->first_room_ = at;
+    } else if (!o.first_room.empty()) {
+        s->first_room_ = w.find_room(o.first_room);
+        if (s->first_room_ < 0) {
+            errors.push_back("unknown room \"" + o.first_room + "\"");
+            return nullptr;
+        }
+    }
+    return s;
+}
+
+void Session::start() { world_->start(first_room_); }
+
+void Session::start_in(int room) {
+    first_room_ = room;
+    world_->start(room);
+}
+
+int Session::add_room_text(const std::string& text, std::vector<std::string>& errors) {
+    engine::RoomDef room;
+    if (!engine::parse_room(text, "(room text)", kinds_, sprites_, room_code, room, errors)) return -1;
+    return world_->add_room(std::move(room));
+}
+
+std::string Session::player_json() {
+    engine::Entity* p = world_->first(k::player);
+    if (!p) {
+        // A frozen player still is the player.
+        world_->for_each(k::player, [&](engine::Entity& e) { p = &e; });
+    }
+    if (!p) return "null";
+    const Fields& f = fields(*p);
+    std::string out = "{";
+    out += "\"x\":" + json_number(p->x);
+    out += ",\"y\":" + json_number(p->y);
+    out += ",\"hsp\":" + json_number(f.hsp);
+    out += ",\"vsp\":" + json_number(f.vsp);
+    out += ",\"hp\":" + json_number(f.hp);
+    out += ",\"shoot\":" + json_number(f.shoot);
+    out += ",\"grounded\":" + json_number(f.grounded);
+    out += ",\"motionspd\":" + json_number(f.motionspd);
+    out += ",\"jumps_used\":" + json_number(f.jumps_used);
+    out += "}";
+    return out;
+}
+
+std::string Session::report_json() {
+    engine::World& w = *world_;
+    const Game& g = game(w);
+    std::string out = "{";
+    out += "\"room\":" + json_string(w.room().name);
+    out += ",\"frame\":" + std::to_string(w.frame());
+    out += ",\"score\":" + json_number(g.score);
+    out += ",\"lives\":" + json_number(g.lives);
+    out += ",\"coins\":" + json_number(g.coins);
+    out += ",\"entities\":" + std::to_string(w.active_count());
+    out += ",\"kinds\":{";
+    std::map<std::string, int> counts;
+    for (int id = 0; id < kinds_.size(); ++id) {
+        auto kid = static_cast<engine::KindId>(id);
+        if (!kinds_.defined(kid)) continue;
+        int n = w.count_of_kind(kid);  // by its own kind, so a class's members count once
+        if (n > 0) counts[kinds_.get(kid).name] = n;
+    }
+    bool first = true;
+    for (const auto& [name, n] : counts) {
+        out += (first ? "" : ",") + json_string(name) + ":" + std::to_string(n);
+        first = false;
+    }
+    out += "}";
+    out += ",\"player\":" + player_json();
+    out += "}";
+    return out;
+}
+
+std::string Session::trace_json() {
+    return "{\"frame\":" + std::to_string(world_->frame()) + ",\"room\":" + json_string(world_->room().name) +
+           ",\"player\":" + player_json() + "}";
+}
+
+}  // namespace game

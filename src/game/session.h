@@ -1,0 +1,55 @@
+#pragma once
+// One run of the game without a front end: the content loaded from the assets, the world with the
+// game's kinds and rooms, and the reports the command line prints. The program, the tests and the
+// benchmarks all start the game through here.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/kind.h"
+#include "engine/sprite.h"
+#include "engine/world.h"
+
+namespace game {
+
+struct SessionOptions {
+    std::filesystem::path asset_dir;
+    std::filesystem::path data_dir;
+    uint64_t seed = 1;
+    std::string first_room;                 // empty: the first room of the order
+    std::filesystem::path room_file;        // a room file played in place of the first room
+};
+
+class Session {
+public:
+    // Null, with messages in `errors`, when the content cannot be loaded or the room is unknown.
+    static std::unique_ptr<Session> create(const SessionOptions& options, std::vector<std::string>& errors);
+
+    engine::World& world() { return *world_; }
+    const engine::SpriteBank& sprites() const { return sprites_; }
+    const engine::KindTable& kinds() const { return kinds_; }
+    // Starts the game in its first room (or the one the options named).
+    void start();
+    // Adds a room written in the room-file format to the end of the order (tests, tools); returns its
+    // index, or -1 with messages in `errors`.
+    int add_room_text(const std::string& text, std::vector<std::string>& errors);
+    // Starts the game in the room with this index.
+    void start_in(int room);
+
+    // One line of JSON: room, frame, score, lives, coins, entities, kinds and player.
+    std::string report_json();
+    // One line of JSON for the trace: frame, room and player.
+    std::string trace_json();
+
+private:
+    Session() = default;
+    std::string player_json();
+
+    engine::SpriteBank sprites_;
+    engine::KindTable kinds_;
+    std::unique_ptr<engine::World> world_;
+    int first_room_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,509 @@
+// The player: momentum running, a jump whose height follows how long the button is held, one air
+// jump, stomps, head bumps, springs and platforms. Its step is one ordered list; the order is the
+// behaviour (a stomp made here comes before the enemy's contact handler runs).
+#include "player/player.h"
+
+#include <cmath>
+
+#include "game/control.h"
+#include "game/fields.h"
+#include "game/game.h"
+#include "game/kinds.h"
+#include "game/level_table.h"
+#include "game/save_file.h"
+
+namespace game {
+
+namespace {
+
+using engine::Entity;
+using engine::Key;
+using engine::PadButton;
+using engine::World;
+
+// The fallback values, replaced by the chosen character's at creation.
+constexpr double kFallbackWalk = 2, kFallbackJump = -7, kFallbackGrav = 0.3, kFallbackAnim = 5;
+constexpr double kFallbackAccel = 0.1;
+
+constexpr double kRunFactor = 1.3;       // top speed while the run key is held
+constexpr double kStopDecay = 0.9;       // speed kept per frame with no direction held
+constexpr double kAirJumpFactor = 1.2;   // the air jump starts at jumpsp / 1.2
+constexpr double kJumpCut = 1.7;         // releasing the jump divides the rise once
+constexpr double kFallCap = 45;
+constexpr double kEdge = 5;              // the player never passes this close to the room's sides
+
+// The activity window around the view: 600 pixels to its left, 3000 wide, from 600 above the room.
+constexpr double kWindowLeft = 600, kWindowWidth = 3000, kWindowAbove = 600;
+
+struct Signals {
+    bool right = false, left = false, jump = false, jump_released = false, shoot = false, run = false;
+};
+
+bool is_solid_meeting(World& w, const Entity& e, double dx, double dy) {
+    return w.meeting(e, dx, dy, k::solid) != nullptr;
+}
+
+void set_sprite(Entity& e, double sprite) {
+    auto id = static_cast<engine::SpriteId>(sprite);
+    if (e.sprite != id) {
+        e.sprite = id;
+        e.image_index = 0;
+    }
+}
+
+void register_key_regions(World& w) {
+    double gw = w.input().window_width() / 1200.0, gh = w.input().window_height() / 720.0;
+    w.clear_key_regions();
+    auto add = [&](Key key, double left, double top, double width, double height) {
+        w.add_key_region(key, {left, top, left + width, top + height});
+    };
+    add(Key::up, 200 * gw - 45, 350 * gh - 55.5, 237.5 * gw, 177.5 * gh);
+    add(Key::down, 200 * gw - 45, 600 * gh - 55.5, 237.5 * gw, 177.5 * gh);
+    add(Key::left, 75 * gw - 75, 475 * gh - 75, 237.5 * gw, 227.5 * gh);
+    add(Key::right, 325 * gw - 55.5, 475 * gh - 75, 237.5 * gw, 227.5 * gh);
+    add(Key::space, 1020 * gw, 430 * gh, 200 * gw, 200 * gh);
+    add(Key::z, 830 * gw, 550 * gh, 200 * gw, 200 * gh);
+}
+
+// --- creation ----------------------------------------------------------------------------------
+
+void player_create(World& w, Entity& e) {
+    Game& g = game(w);
+    Fields& f = fields(e);
+    {
+        SaveFile save(g.data_dir);
+        f.shoot = save.read(save_key::shoot, 0);
+        f.hp = save.read(save_key::hp, 0);
+        g.player = save.read(save_key::global_player, save_default::global_player);
+    }
+    w.create(k::create_buttons, 0, 0);
+
+    f.walksp = kFallbackWalk;
+    f.truesp = f.walksp;
+    f.jumpsp = kFallbackJump;
+    f.grav = kFallbackGrav;
+    f.animsp = kFallbackAnim;
+    f.jumps = 1;
+    f.jumps_used = f.jumps;
+    f.death = 0;
+    f.hero = 1;
+    f.thrown = 0;
+    f.stopcontrol = 0;
+    f.damaged = 0;
+    f.invincible = 0;
+    f.vswitch = 0;
+    f.hsp = 0;
+    f.vsp = 0;
+    f.grounded = 1;
+    f.dir = 1;
+    f.motionspd = 0;
+    f.accel = kFallbackAccel;
+    f.spriteidle = w.sprite("nerlo_idle");
+    f.spritejump = w.sprite("nerlo_jump");
+    f.spriterun = w.sprite("nerlo_run");
+    f.spritedead = w.sprite("nerlo_dead");
+
+    playerslist(w, e);
+
+    if (is_solid_meeting(w, e, 0, 1)) {
+        f.grounded = 1;
+        set_sprite(e, f.spriteidle);
+    } else {
+        f.grounded = 0;
+        set_sprite(e, f.spritejump);
+    }
+    e.image_speed = f.animsp;
+
+    register_key_regions(w);
+    w.view().follow = e.id;
+}
+
+// --- the step ----------------------------------------------------------------------------------
+
+Signals read_signals(World& w) {
+    const engine::InputState& in = w.input();
+    Signals s;
+    s.right = in.held(Key::right);
+    s.left = in.held(Key::left);
+    s.jump = in.pressed(Key::space);
+    s.jump_released = in.released(Key::space);
+    s.shoot = in.pressed(Key::z);
+    s.run = in.held(Key::z);
+    // The lowest-numbered pad fills in whatever the keyboard left at 0; it has no run button.
+    int pad = in.first_pad();
+    if (pad >= 0) {
+        s.right = s.right || in.pad_held(pad, PadButton::dpad_right);
+        s.left = s.left || in.pad_held(pad, PadButton::dpad_left);
+        s.jump = s.jump || in.pad_pressed(pad, PadButton::a);
+        s.jump_released = s.jump_released || in.pad_released(pad, PadButton::a);
+        s.shoot = s.shoot || in.pad_pressed(pad, PadButton::x);
+    }
+    return s;
+}
+
+void keep_activity_window(World& w, Entity& e) {
+    const engine::View& v = w.view();
+    w.deactivate_all(&e);
+    w.activate_region({v.left - kWindowLeft, -kWindowAbove, v.left - kWindowLeft + kWindowWidth, w.room_height()});
+    w.activate_kind(k::control);
+    w.activate_kind(k::emptyhd);
+    w.activate_kind(k::piranha);
+    w.activate_kind(k::turnaround);
+}
+
+void face(Entity& e, const Fields& f) {
+    double sx = std::fabs(e.xscale);
+    e.xscale = f.dir == 1 ? sx : -sx;
+}
+
+void touch_enemies(World& w, Entity& e, Fields& f) {
+    Entity* enemy = w.meeting(e, 0, 0, k::npc);
+    if (!enemy) return;
+    Game& g = game(w);
+    Fields& ef = fields(*enemy);
+    if (enemy->y > e.y && (f.vsp > 0 || w.any(k::piranha))) {
+        ef.death = 1;
+        g.score += 200;
+        f.vsp = f.jumpsp / 2;
+        f.thrown = 1;
+    } else if (f.damaged == 0 && f.invincible == 0) {
+        w.audio().play("sfx_damage", false);
+        f.hp -= 1;
+        f.shoot = 0;
+        f.damaged = 1;
+        e.timer[0] = 60;
+    }
+    if (f.invincible == 1) {
+        ef.death = 1;
+        g.score += 200;
+        f.vsp = f.jumpsp / 4;
+        f.thrown = 1;
+    }
+}
+
+void player_step(World& w, Entity& e) {
+    Fields& f = fields(e);
+
+    // 1. Everything far from the camera stands still.
+    keep_activity_window(w, e);
+
+    // 2. Size and facing.
+    double size = f.hp == 0 ? 0.5 : 0.7;
+    e.xscale = size;
+    e.yscale = size;
+    face(e, f);
+
+    // 3-5. Keyboard, then the pad for what the keyboard left; the goal takes the controls away.
+    Signals in = read_signals(w);
+    if (f.stopcontrol == 1) in.right = in.left = in.jump = in.jump_released = in.shoot = false;
+
+    // 6-11. Walking with momentum.
+    f.walksp = in.run ? f.truesp * kRunFactor : f.truesp;
+    if (in.right && !in.left) f.motionspd = std::min(f.motionspd + f.accel, f.walksp);
+    if (in.left && !in.right) f.motionspd = std::max(f.motionspd - f.accel, -f.walksp);
+    if (in.right && in.left) in.right = in.left = false;
+    if (!in.right && !in.left) f.motionspd *= kStopDecay;
+    if (f.motionspd > 0) {
+        f.hsp = f.motionspd;
+        f.dir = 1;
+        e.xscale = std::fabs(e.xscale);
+    } else if (f.motionspd < 0) {
+        f.hsp = f.motionspd;
+        f.dir = 0;
+        e.xscale = -std::fabs(e.xscale);
+    }
+    if (!in.right && !in.left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
+
+    // 12-13. Walls stop the player; one-way platforms never do sideways.
+    if (is_solid_meeting(w, e, f.hsp, 0) && !w.meeting(e, f.hsp, 0, k::oneway)) {
+        if (f.hsp != 0) {
+            double s = f.hsp > 0 ? 1 : -1;
+            for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !is_solid_meeting(w, e, s, 0); --n) e.x += s;
+        }
+        f.hsp = 0;
+        f.motionspd = 0;
+    }
+    e.x += f.hsp;
+
+    // 14-16. Jumping: from the ground, or once in the air unless just bounced.
+    f.grounded = 0;
+    if (f.vsp >= 0 && f.thrown == 1) f.thrown = 0;
+    if (in.jump && is_solid_meeting(w, e, 0, 1) && f.vsp == 0) {
+        f.vsp = f.jumpsp;
+        w.audio().play("sfx_jump", false);
+    } else if (f.jumps_used > 0 && in.jump && f.thrown == 0) {
+        if (in.right && !in.left) f.motionspd = f.walksp;
+        if (in.left && !in.right) f.motionspd = -f.walksp;
+        f.vsp = f.jumpsp / kAirJumpFactor;
+        w.audio().play("sfx_doublejump", false);
+        f.jumps_used -= 1;
+    }
+
+    // 17-19. Enemies, springs and the chimney.
+    touch_enemies(w, e, f);
+    if (Entity* spring = w.meeting(e, 0, 0, k::spring)) {
+        spring->image_speed = 0.5;
+        w.audio().play("sfx_spring", false);
+        f.vsp = f.jumpsp * 1.5;
+        f.thrown = 1;
+    }
+    if (Entity* chimney = w.meeting(e, 0, 0, k::chimney); chimney && chimney->y > e.y && f.vsp >= 0) {
+        int room = w.find_room("hd_level6");
+        if (room >= 0) w.goto_room(room);
+    }
+
+    // 20. Releasing the jump early cuts the rise.
+    if (in.jump_released && f.thrown == 0 && f.vsp < -1) f.vsp = f.vsp / kJumpCut;
+
+    // 21. Standing on a block that was just bumped throws the player up.
+    if (Entity* b = w.meeting(e, 0, 1, k::block); b && fields(*b).breakbrick == 1) {
+        f.vsp = -5;
+        f.thrown = 1;
+    }
+
+    // 22. Gravity.
+    f.vsp += f.grav;
+
+    // 23. The head bumps one block per frame; one-way platforms let the player rise through.
+    if (f.vsp < 0 && is_solid_meeting(w, e, 0, f.vsp) && !w.meeting(e, 0, f.vsp, k::oneway)) {
+        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = 1;
+        for (double n = std::ceil(-f.vsp); n > 0 && !is_solid_meeting(w, e, 0, -1); --n) e.y -= 1;
+        f.vsp = 0;
+    }
+
+    // 24. Landing, on a one-way platform only from above.
+    if (f.vsp >= 0 && is_solid_meeting(w, e, 0, f.vsp + 1)) {
+        Entity* through = w.meeting(e, 0, 0, k::oneway);
+        if (!through || through->y >= e.y) {
+            for (double moves = 0; moves < f.vsp + 1 && !is_solid_meeting(w, e, 0, 1); ++moves) e.y += 1;
+            f.grounded = 1;
+            f.vsp = 0;
+        }
+    }
+
+    // 25-26. Fall, capped after the move.
+    e.y += f.vsp;
+    if (f.vsp > kFallCap) f.vsp = kFallCap;
+
+    // 27. One fireball at a time.
+    if (in.shoot && !w.any(k::fireball) && f.shoot == 1) {
+        double s = f.dir == 1 ? 1 : -1;
+        Entity& fb = w.create(k::fireball, e.x + 8 * s, e.y - 62);
+        fb.hspeed = 8 * s;
+    }
+
+    // 28. Animation.
+    if (f.grounded == 1) {
+        if (std::fabs(f.hsp) > 0.5) {
+            set_sprite(e, f.spriterun);
+            e.image_speed = std::max(0.3 * std::fabs(f.hsp) / f.walksp, 0.1);
+        } else {
+            set_sprite(e, f.spriteidle);
+            e.image_speed = f.animsp;
+        }
+    } else {
+        set_sprite(e, f.spritejump);
+        e.image_speed = 0;
+        e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
+    }
+
+    // 29. The room's sides.
+    if (e.x > w.room_width() - kEdge || e.x < kEdge) {
+        e.x = std::clamp(e.x, kEdge, w.room_width() - kEdge);
+        f.hsp = 0;
+        f.motionspd = 0;
+    }
+
+    // 30-32. Landing restores the air jump; falling out or a hit while small kills.
+    if (f.grounded == 1) f.jumps_used = f.jumps;
+    if (e.y > w.room_height()) f.death = 1;
+    if (f.hp < 0) f.death = 1;
+    if (f.death == 1) {
+        Entity& body = w.create(k::player_death, e.x, e.y);
+        body.sprite = static_cast<engine::SpriteId>(f.spritedead);
+        w.destroy(e);
+        return;
+    }
+
+    // 33-34. Platforms carry the player through the engine-applied speeds.
+    if (w.any(k::movingh)) {
+        Entity* near = w.meeting(e, 0, 15, k::movingh) ? w.nearest(e.x, e.y, k::movingh) : nullptr;
+        e.hspeed = near ? fields(*near).xmov : 0;
+    }
+    if (w.any(k::movingv)) {
+        Entity* near = w.meeting(e, 0, 1, k::movingv) ? w.nearest(e.x, e.y, k::movingv) : nullptr;
+        if (near) {
+            e.vspeed = fields(*near).ymov;
+            f.grav = 0;
+        } else {
+            e.vspeed = 0;
+            f.grav = 1.4;
+        }
+    }
+}
+
+// Blinking after a hit or a power-up: drawn only in the frames in which the phase turns to 1.
+void player_draw(World& w, Entity& e) {
+    Fields& f = fields(e);
+    if (f.damaged == 1) {
+        f.vswitch = f.vswitch == 1 ? 0 : 1;
+        if (f.vswitch != 1) return;
+    }
+    w.draw_self(e);
+}
+
+void player_timer0(World& w, Entity& e) {
+    Fields& f = fields(e);
+    f.damaged = 0;
+    f.invincible = 0;
+    w.audio().set_pitch(kLevelMusic, 1);
+}
+
+// --- the on-screen buttons ---------------------------------------------------------------------
+
+struct ButtonPlace {
+    double x, y, scale;
+};
+constexpr ButtonPlace kButtonA{1020, 430, 2}, kButtonB{830, 550, 2}, kPad{225, 500, 2.5};
+
+template <const ButtonPlace& P>
+void button_create(World&, Entity& e) {
+    e.xscale = e.yscale = P.scale;
+    e.alpha = 0.5;
+    e.image_speed = 0;
+}
+
+template <const ButtonPlace& P>
+void button_step(World& w, Entity& e) {
+    e.x = w.view().left + P.x;
+    e.y = w.view().top + P.y;
+}
+
+void create_buttons_create(World& w, Entity&) {
+    w.create(k::button_a, 0, 0);
+    w.create(k::button_b, 0, 0);
+    w.create(k::oPause_Mobile, 0, 0);
+    w.create(k::controller, 0, 0);
+}
+
+// --- the player's death ------------------------------------------------------------------------
+
+void player_death_create(World& w, Entity& e) {
+    if (Entity* p = w.first(k::player)) {
+        e.xscale = p->xscale;
+        e.yscale = p->yscale;
+    }
+    w.audio().set_pitch(kLevelMusic, 1);
+    e.gravity = 1;
+    e.vspeed = -18;
+    e.depth = -500;
+    w.audio().play("sfx_death", false);
+    e.timer[0] = 60;
+    e.timer[1] = 150;
+    Game& g = game(w);
+    SaveFile save(g.data_dir);
+    save.write(save_key::lives, g.lives - 1);
+    int level = levels::level_number(w.room().name);
+    if (levels::is_resume_number(level)) save.write(save_key::current_level, level);
+    save.close();
+}
+
+void player_death_timer0(World& w, Entity& e) {
+    if (game(w).lives > 0) w.create(k::fadeout, e.x, e.y);
+}
+
+void player_death_timer1(World& w, Entity& e) {
+    Game& g = game(w);
+    {
+        SaveFile save(g.data_dir);
+        save.write(save_key::hp, 0);
+        save.close();
+    }
+    {
+        SaveFile save(g.data_dir);
+        save.write(save_key::shoot, 0);
+        save.close();
+    }
+    if (g.lives > 0) {
+        g.lives -= 1;
+        request_fade_in(w);
+        w.restart_room();
+    } else {
+        w.create(k::death_message, w.view().left + 450, w.view().top + 285);
+    }
+    (void)e;
+}
+
+}  // namespace
+
+void playerslist(World& w, Entity& e) {
+    const Game& g = game(w);
+    if (g.player != 1 && g.player != 2) return;
+    double jump_level, run_level;
+    {
+        SaveFile save(g.data_dir);
+        jump_level = save.read(save_key::jump_upgrade, 0);
+    }
+    {
+        SaveFile save(g.data_dir);
+        run_level = save.read(save_key::run_upgrade, 0);
+    }
+    Fields& f = fields(e);
+    f.walksp = 7 + run_level / 2;
+    f.truesp = f.walksp;
+    f.jumpsp = -25 - jump_level / 1.5;
+    f.grav = 1.4;
+    f.animsp = 0.15;
+    f.accel = 0.4;
+    f.jumps = 1;
+    f.jumps_used = 1;
+    f.death = 0;
+    f.thrown = 0;
+    f.stopcontrol = 0;
+    f.damaged = 0;
+    f.hero = 1;
+    const char* who = g.player == 1 ? "nerlo" : "rummo";
+    auto sprite = [&](const char* pose) { return w.sprite(std::string(who) + "_" + pose); };
+    f.spriteidle = sprite("idle");
+    f.spritejump = sprite("jump");
+    f.spriterun = sprite("run");
+    f.spritedead = sprite("dead");
+    e.mask = w.sprite("mask_player128");
+}
+
+void register_player_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    auto& p = t.define(k::player, "player");
+    p.sprite = sprites.find("nerlo_idle");
+    p.mask = sprites.find("mask_player128");
+    p.depth = -10;
+    p.on.create = player_create;
+    p.on.step = player_step;
+    p.on.draw = player_draw;
+    p.on.timer[0] = player_timer0;
+
+    auto& cb = t.define(k::create_buttons, "create_buttons");
+    cb.on.create = create_buttons_create;
+
+    auto& a = t.define(k::button_a, "button_a");
+    a.sprite = sprites.find("button_a");
+    a.depth = -1000;
+    a.on.create = button_create<kButtonA>;
+    a.on.step = button_step<kButtonA>;
+    auto& b = t.define(k::button_b, "button_b");
+    b.sprite = sprites.find("button_b");
+    b.depth = -1000;
+    b.on.create = button_create<kButtonB>;
+    b.on.step = button_step<kButtonB>;
+    auto& pad = t.define(k::controller, "controller");
+    pad.sprite = sprites.find("controller");
+    pad.depth = -1000;
+    pad.on.create = button_create<kPad>;
+    pad.on.step = button_step<kPad>;
+
+    auto& death = t.define(k::player_death, "player_death");
+    death.on.create = player_death_create;
+    death.on.timer[0] = player_death_timer0;
+    death.on.timer[1] = player_death_timer1;
+}
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/kind.h"
+#include "engine/world.h"
+
+namespace game {
+
+// The player, `playerslist`, the on-screen buttons and the player's death.
+void register_player_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
+
+// Sets the chosen character's values on `e` (the player or the networked player), from
+// `global.player` and the upgrades in the save file.
+void playerslist(engine::World& world, engine::Entity& e);
+
+}  // namespace game

@@ -1,0 +1,235 @@
+// The player and the game controller, from real frames of the simulation on small test rooms.
+#include <cmath>
+
+#include "game_fixture.h"
+
+namespace {
+
+using engine::Key;
+using testing_game::flat_room;
+using testing_game::GameFixture;
+
+using PlayerTest = GameFixture;
+
+// Rows 0 to 8 of a 40-cell map; the fixture adds two rows of ground below.
+std::string rows(std::initializer_list<std::pair<int, std::string>> lines) {
+    std::vector<std::string> r(9, std::string(40, '.'));
+    for (auto& [row, text] : lines) r[static_cast<size_t>(row)].replace(0, text.size(), text);
+    std::string out;
+    for (auto& line : r) out += line + "\n";
+    return out;
+}
+
+TEST_F(PlayerTest, GroundJumpRisesAbout211PixelsOver17FramesAndTheCutDividesOnce) {
+    boot(flat_room());
+    frames(3);
+    ASSERT_EQ(pf().grounded, 1);
+    double y0 = player()->y;
+    EXPECT_EQ(pf().jumpsp, -25);
+    frames(17, {Key::space});
+    EXPECT_NEAR(y0 - player()->y, 210.8, 1e-9) << "25 + 23.6 + ... over the 17 rising frames";
+    EXPECT_LT(pf().vsp, 0);
+    frame({Key::space});
+    EXPECT_GT(pf().vsp, 0) << "the apex is passed in the 18th frame";
+
+    // A second jump, released after five frames: the rise is divided by 1.7 once.
+    frames(60);
+    ASSERT_EQ(pf().grounded, 1);
+    frames(5, {Key::space});
+    double before = pf().vsp;
+    ASSERT_LT(before, -1);
+    frame();
+    EXPECT_NEAR(pf().vsp, before / 1.7 + 1.4, 1e-9);
+    double after = pf().vsp;
+    frame();
+    EXPECT_NEAR(pf().vsp, after + 1.4, 1e-9) << "the cut is made once";
+}
+
+TEST_F(PlayerTest, AirJumpAfterWalkingOffALedgeButNotAfterABounceUntilFalling) {
+    // A ledge: ground under the first ten cells only.
+    std::string room = "room test\nsize 2560 1400\nkey G ground sprite=wall_w1\nkey K block sprite=wall_w1\n"
+                       "key P player at=bottom\nmap 0 0\n" +
+                       std::string(40, '.') + "\n";
+    room += "...P" + std::string(36, '.') + "\n";
+    room += std::string(10, 'G') + std::string(20, '.') + std::string(10, 'K') + "\nendmap\n";
+    boot(room);
+    frames(2);
+    for (int i = 0; i < 200 && pf().grounded == 1; ++i) frame({Key::right});
+    ASSERT_EQ(pf().grounded, 0) << "walked off the ledge";
+    ASSERT_EQ(pf().jumps_used, 1);
+    frame({Key::right, Key::space});
+    EXPECT_NEAR(pf().vsp, -25 / 1.2 + 1.4, 1e-9);
+    EXPECT_EQ(pf().jumps_used, 0);
+
+    // Standing on a bumped block throws the player up; no air jump until it falls.
+    boot(room);
+    engine::Entity* p = player();
+    p->x = 35 * 64;  // over the blocks
+    p->y = 128;
+    world().moved(*p);
+    for (int i = 0; i < 100 && pf().grounded == 0; ++i) frame();
+    ASSERT_EQ(pf().grounded, 1);
+    world().for_each(game::k::block, [](engine::Entity& b) { game::fields(b).breakbrick = 1; });
+    frame();
+    world().for_each(game::k::block, [](engine::Entity& b) { game::fields(b).breakbrick = 0; });
+    ASSERT_EQ(pf().thrown, 1);
+    bool tried = false;
+    while (pf().vsp < 0) {
+        frame({Key::space});
+        frame();
+        tried = true;
+        if (pf().vsp < 0) {
+            EXPECT_EQ(pf().jumps_used, 1) << "refused while rising from the bounce";
+        }
+    }
+    EXPECT_TRUE(tried);
+    frame({Key::space});
+    EXPECT_EQ(pf().jumps_used, 0) << "allowed once falling";
+}
+
+TEST_F(PlayerTest, ReleasingBothDirectionsStopsTwentyEightFramesLaterFromSeven) {
+    boot(flat_room());
+    frames(40, {Key::right});
+    ASSERT_DOUBLE_EQ(pf().motionspd, 7);
+    int stopped_at = 0;
+    for (int n = 1; n <= 40 && !stopped_at; ++n) {
+        frame();
+        if (pf().hsp == 0) stopped_at = n;
+    }
+    EXPECT_EQ(stopped_at, 28);
+    EXPECT_GT(pf().motionspd, 0) << "the speed itself keeps decaying";
+
+    // Holding both directions accelerates nothing and decays as if nothing were held.
+    frames(40, {Key::right});
+    frame({Key::right, Key::left});
+    EXPECT_DOUBLE_EQ(pf().motionspd, 7 * 0.9);
+}
+
+struct TopSpeed {
+    double run_upgrade;
+    double top;
+};
+class RunTopSpeed : public GameFixture, public ::testing::WithParamInterface<TopSpeed> {};
+
+TEST_P(RunTopSpeed, RunningRaisesTheTopSpeedByThreeTenths) {
+    save(game::save_key::run_upgrade, GetParam().run_upgrade);
+    boot(flat_room());
+    double top = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame({Key::right, Key::z});
+        top = std::max(top, pf().hsp);
+    }
+    EXPECT_NEAR(top, GetParam().top, 1e-9);
+}
+INSTANTIATE_TEST_SUITE_P(Upgrades, RunTopSpeed, ::testing::Values(TopSpeed{0, 9.1}, TopSpeed{4, 11.7}));
+
+TEST_F(PlayerTest, OneWayPlatformsCatchFromAboveOnlyAndNeverBlockSideways) {
+    // A plank over the player's head, within its jump.
+    boot(flat_room("", rows({{6, "..====="}, {8, "...P"}})));
+    frames(2);
+    double x0 = player()->x;
+    // From below: the jump rises through the plank.
+    double top = player()->y;
+    for (int i = 0; i < 17; ++i) {
+        frame({Key::space});
+        top = std::min(top, player()->y);
+    }
+    EXPECT_LT(top, 6 * 64) << "rose above the plank's top";
+    // From above: falling back, the plank catches the player on its top.
+    for (int i = 0; i < 60 && pf().grounded != 1; ++i) frame();
+    EXPECT_EQ(pf().grounded, 1);
+    EXPECT_NEAR(player()->y, 6 * 64, 1) << "within the pixel that the landing steps by";
+    EXPECT_DOUBLE_EQ(player()->x, x0);
+
+    // From the side: in the air beside a plank at its height, the player moves on into it.
+    boot(flat_room("", rows({{3, "..........=="}, {8, "...P"}})));
+    engine::Entity* p = player();
+    p->x = 10 * 64 - 30;
+    p->y = 3 * 64 + 40;
+    world().moved(*p);
+    pf().motionspd = 7;
+    frame({Key::right});
+    EXPECT_NEAR(p->x, 10 * 64 - 30 + 7, 1e-9) << "the plank did not stop the move";
+}
+
+TEST_F(PlayerTest, RoomEdgesHoldAndFallingOutKills) {
+    boot(flat_room("", rows({{8, "P"}})));
+    frames(30, {Key::left});
+    EXPECT_DOUBLE_EQ(player()->x, 5);
+    EXPECT_EQ(pf().hsp, 0);
+
+    // A pit: no ground under most of the room.
+    std::string pit = "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n...P\nGGGGG\nendmap\n";
+    boot(pit);
+    frames(2);
+    for (int i = 0; i < 300 && player(); ++i) frame({Key::right});
+    EXPECT_EQ(player(), nullptr);
+    EXPECT_EQ(world().count(game::k::player_death), 1);
+    EXPECT_EQ(saved(game::save_key::lives), 1) << "the death saves the lives that remain";
+}
+
+TEST_F(PlayerTest, HundredCoinsMakeALifeAtTheControllersNextStep) {
+    boot(flat_room());
+    frame();
+    double lives = g().lives;
+    g().coins = 103;
+    frame();
+    EXPECT_EQ(g().lives, lives + 1);
+    EXPECT_EQ(g().coins, 0) << "coins beyond the hundredth are lost";
+}
+
+TEST_F(PlayerTest, BothWipesTakeTwentySevenFrames) {
+    boot(flat_room());
+    int frames_with_fadein = 0;
+    for (int i = 0; i < 40; ++i) {
+        frame();
+        if (world().count(game::k::fadein) > 0) ++frames_with_fadein;
+    }
+    EXPECT_EQ(frames_with_fadein, 26) << "created in the first frame's step, gone after its 27th drawing";
+    engine::Entity& out = world().create(game::k::fadeout, 0, 0);
+    frames(27);
+    EXPECT_DOUBLE_EQ(game::fields(out).rectend, 27 * 45);
+    EXPECT_TRUE(out.alive()) << "the closing wipe stays until the room changes";
+}
+
+// Records the texts drawn.
+struct TextCanvas : engine::NullCanvas {
+    struct Text {
+        double x, y;
+        engine::Colour colour;
+        std::string s;
+    };
+    std::vector<Text> drawn;
+    void begin_frame(double, double, double, double) override { drawn.clear(); }
+    void text(const engine::TextDraw& d, std::string_view s) override {
+        drawn.push_back({d.x, d.y, d.colour, std::string(s)});
+    }
+};
+
+TEST_F(PlayerTest, TheHudShowsLivesScoreAndCoinsWithShadowsWhileInGame) {
+    save(game::save_key::lives, -1);
+    TextCanvas texts;
+    boot("room test\nsize 4000 768\ncode level\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n" +
+         std::string(9, '\n') + "...P\n" + std::string(60, 'G') + "\nendmap\n");
+    world().set_canvas(&texts);
+    g().score = 12500;
+    g().coins = 7;
+    frames(120, {Key::right});
+    double vl = world().view().left, vt = world().view().top;
+    ASSERT_GT(vl, 0) << "the view has followed the player to " << (player() ? player()->x : -1);
+    std::vector<TextCanvas::Text> want = {
+        {vl + 10, vt + 4, 0x404040, "lives:-1"},    {vl + 9, vt + 3, 0xFFFFFF, "lives:-1"},
+        {vl + 500, vt + 4, 0x404040, "Score:12500"}, {vl + 499, vt + 3, 0xFFFFFF, "Score:12500"},
+        {vl + 1000, vt + 4, 0x404040, "Coins:7"},   {vl + 999, vt + 3, 0xFFFFFF, "Coins:7"},
+    };
+    ASSERT_EQ(texts.drawn.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_DOUBLE_EQ(texts.drawn[i].x, want[i].x) << i;
+        EXPECT_DOUBLE_EQ(texts.drawn[i].y, want[i].y) << i;
+        EXPECT_EQ(texts.drawn[i].colour, want[i].colour) << i;
+        EXPECT_EQ(texts.drawn[i].s, want[i].s) << i;
+    }
+    world().set_canvas(&canvas);
+}
+
+}  // namespace
