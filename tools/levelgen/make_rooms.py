@@ -40,6 +40,10 @@ def keys(w):
     return [
         f"key G ground sprite=ground_top_w{w}",
         f"key D ground sprite=ground_fill_w{w}",
+        f"key L ground sprite=ground_top_left_w{w}",
+        f"key R ground sprite=ground_top_right_w{w}",
+        f"key l ground sprite=ground_fill_left_w{w}",
+        f"key r ground sprite=ground_fill_right_w{w}",
         f"key B ground sprite=wall_w{w}",
         f"key = oneway sprite=oneway_w{w}",
         "key P player at=bottom",
@@ -62,6 +66,19 @@ class Map:
     def put(self, x, r, ch):
         if 0 <= x < self.width and 0 <= r < ROWS:
             self.rows[r][x] = ch
+
+    def edges(self):
+        """Ground that ends at a pit or a step gets its edge pieces."""
+        solid = set("GDLRlrB")
+        for row in self.rows:
+            old = row[:]
+            for x, ch in enumerate(old):
+                if ch not in "GD":
+                    continue
+                left_open = x > 0 and old[x - 1] not in solid
+                right_open = x + 1 < self.width and old[x + 1] not in solid
+                if left_open != right_open:
+                    row[x] = {"G": "LR", "D": "lr"}[ch][0 if left_open else 1]
 
     def text(self):
         return "\n".join("".join(r) for r in self.rows)
@@ -144,6 +161,7 @@ def random_level(n):
 def level_room(n):
     w = world_of(n)
     m = build(LEVEL1 if n == 1 else random_level(n))
+    m.edges()
     m.put(3, SURFACE - 1, "P")
     goal_x = (m.width - 8) * CELL
     lines = [
