@@ -1,0 +1,118 @@
+#include "engine/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Mixer::Sound* Mixer::find(std::string_view sound) {
+    auto it = sounds_.find(sound);
+    return it == sounds_.end() ? nullptr : &it->second;
+}
+
+const Mixer::Sound* Mixer::find(std::string_view sound) const {
+    auto it = sounds_.find(sound);
+    return it == sounds_.end() ? nullptr : &it->second;
+}
+
+void Mixer::add(std::string name, std::vector<int16_t> samples) {
+    if (Sound* old = find(name)) {
+        std::erase_if(voices_, [old](const Voice& v) { return v.sound == old; });
+        old->samples = std::move(samples);
+        return;
+    }
+    sounds_.emplace(std::move(name), Sound{std::move(samples), 1.0});
+}
+
+bool Mixer::has(std::string_view sound) const { return find(sound) != nullptr; }
+
+size_t Mixer::length(std::string_view sound) const {
+    const Sound* s = find(sound);
+    return s ? s->samples.size() : 0;
+}
+
+const std::vector<int16_t>* Mixer::samples(std::string_view sound) const {
+    const Sound* s = find(sound);
+    return s ? &s->samples : nullptr;
+}
+
+void Mixer::play(std::string_view sound, bool loop) {
+    Sound* s = find(sound);
+    if (!s || s->samples.empty()) return;
+    if (loop && std::any_of(voices_.begin(), voices_.end(), [s](const Voice& v) { return v.sound == s && v.loop; })) {
+        return;
+    }
+    if (voices_.size() >= kMaxVoices) {
+        auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.loop; });
+        voices_.erase(oldest == voices_.end() ? voices_.begin() : oldest);
+    }
+    voices_.push_back({s, 0.0, loop});
+}
+
+void Mixer::stop(std::string_view sound) {
+    const Sound* s = find(sound);
+    if (!s) return;
+    std::erase_if(voices_, [s](const Voice& v) { return v.sound == s; });
+}
+
+bool Mixer::is_playing(std::string_view sound) const {
+    const Sound* s = find(sound);
+    return s && std::any_of(voices_.begin(), voices_.end(), [s](const Voice& v) { return v.sound == s; });
+}
+
+void Mixer::set_pitch(std::string_view sound, double pitch) {
+    Sound* s = find(sound);
+    if (!s || !(pitch > 0)) return;
+    s->pitch = std::min(pitch, 16.0);
+}
+
+double Mixer::pitch(std::string_view sound) const {
+    const Sound* s = find(sound);
+    return s ? s->pitch : 1.0;
+}
+
+void Mixer::set_master_gain(double gain) { master_gain_ = std::max(gain, 0.0); }
+
+void Mixer::advance_frame(double seconds, std::vector<int16_t>* out) {
+    if (seconds > 0) time_samples_ += seconds * audio_sample_rate;
+    const int64_t due = std::llround(time_samples_) - samples_made_;
+    if (due <= 0) return;
+    samples_made_ += due;
+    const auto n = static_cast<size_t>(due);
+
+    if (out) mix_.assign(n, 0.0f);
+    // A copy moves on by n * rate in one step whether or not samples are made, so a silent run ends
+    // its one-shots on exactly the frame a heard one does.
+    for (Voice& v : voices_) {
+        const std::vector<int16_t>& pcm = v.sound->samples;
+        const auto len = static_cast<double>(pcm.size());
+        const double rate = v.sound->pitch;
+        if (out) {
+            for (size_t i = 0; i < n; ++i) {
+                double p = v.pos + static_cast<double>(i) * rate;
+                if (p >= len) {
+                    if (!v.loop) break;
+                    p = std::fmod(p, len);
+                }
+                const auto k = static_cast<size_t>(p);
+                const double frac = p - static_cast<double>(k);
+                const double a = pcm[k];
+                const double b = k + 1 < pcm.size() ? pcm[k + 1] : (v.loop ? pcm[0] : 0);
+                mix_[i] += static_cast<float>(a + (b - a) * frac);
+            }
+        }
+        v.pos += static_cast<double>(n) * rate;
+        if (v.loop && v.pos >= len) v.pos = std::fmod(v.pos, len);
+    }
+    std::erase_if(voices_, [](const Voice& v) {
+        return !v.loop && v.pos >= static_cast<double>(v.sound->samples.size());
+    });
+
+    if (!out) return;
+    for (float s : mix_) {
+        const double v = std::round(s * master_gain_);
+        out->push_back(static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)));
+    }
+}
+
+}  // namespace engine
