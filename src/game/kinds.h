@@ -44,6 +44,8 @@ enum : engine::KindId {
     piranha,
     coinhd,
     goal,
+    // The networked mode.
+    vorn,
     count
 };
 }  // namespace k

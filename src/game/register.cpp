@@ -1,6 +1,7 @@
 #include "game/fields.h"
 #include "game/kinds.h"
 #include "game/control.h"
+#include "net/engine/vorn.h"
 #include "player/player.h"
 
 namespace game {
@@ -42,6 +43,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_classes(t, sprites);
     register_control_kinds(t, sprites);
     register_player_kinds(t, sprites);
+    register_net_kinds(t, sprites);
     t.finish();
 }
 
