@@ -338,6 +338,12 @@ void World::deactivate_all(const Entity* except) {
     active_dirty_ = true;
 }
 
+void World::activate_all() {
+    for (uint32_t s : order_) {
+        if (slots_[s]) set_active(*slots_[s], true);
+    }
+}
+
 void World::compact_active() {
     if (!active_dirty_) return;
     auto drop = [&](uint32_t s) {

@@ -140,6 +140,7 @@ public:
     void deactivate_all(const Entity* except);
     void activate_region(const Rect& r);
     void activate_kind(KindId cls);
+    void activate_all();
     void set_active(Entity& e, bool on);
 
     // --- Collision ------------------------------------------------------------------------------

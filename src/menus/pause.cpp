@@ -1,0 +1,60 @@
+// The pause button: pressing it freezes the level (everything else is deactivated, so nothing moves
+// or is drawn) and pressing it again lets the level go on. Input runs before the step, so the freeze
+// and the thaw both happen in the frame of the press.
+#include "menus/pause.h"
+
+#include "engine/world.h"
+#include "game/fields.h"
+#include "game/game.h"
+#include "game/kinds.h"
+
+namespace game {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+
+constexpr double kRight = 1150, kTop = 80;  // its place in the view
+
+void pause_create(World& w, Entity& e) {
+    game(w).pause = 0;
+    e.image_index = 0;
+    e.image_speed = 0;
+    e.xscale = e.yscale = 0.5;
+    fields(e).d = 0;
+}
+
+void pause_step(World& w, Entity& e) {
+    e.x = w.view().left + kRight;
+    e.y = w.view().top + kTop;
+    Fields& f = fields(e);
+    if (game(w).pause == 1 && f.d == 1) {
+        e.image_index = 1;
+        w.deactivate_all(&e);
+        f.d = 0;
+    }
+    if (game(w).pause == 0) {
+        e.image_index = 0;
+        w.activate_all();
+    }
+}
+
+void pause_pressed(World& w, Entity& e) {
+    Game& g = game(w);
+    g.pause = g.pause == 1 ? 0 : 1;
+    fields(e).d = 1;
+}
+
+}  // namespace
+
+void register_pause_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    auto& p = t.define(k::oPause_Mobile, "oPause_Mobile");
+    p.sprite = sprites.find("pause_button");
+    p.depth = -1000;
+    p.on.create = pause_create;
+    p.on.step = pause_step;
+    p.on.pointer_pressed = pause_pressed;
+}
+
+}  // namespace game
