@@ -149,12 +149,12 @@ NERLO_HEAD_FRONT = [
     "qqrrrrrRRrrrrrqq",
     "qqqqqqqqqqqqqqqq",
     ".hhtssssssssthh.",
-    ".hhwwwssssswwwh.",
-    ".hswKwssssswKws.",
-    ".tswwwssssswwwt.",
-    "..ssssssmmssss..",
-    "..tssssmmmsssst.",
-    "...ttssssssstt..",
+    ".hhwwwsssswwwhh.",
+    ".hswKwsssswKwsh.",
+    ".tswwwsssswwwst.",
+    "..ssssmmmmssss..",
+    "..tsssmKKmssst..",
+    "...ttsmmmmstt...",
     "....tttssstt....",
 ]
 
@@ -221,13 +221,13 @@ RUMMO_HEAD_FRONT = [
     ".fffeeeeeeeeef.",
     ".fEEfEEfEEfEEf.",
     ".fEEfEEfEEfEEf.",
-    ".hhhhsssssshhh.",
-    ".hwwwsssssswwwh",
-    ".swKwsssssswKws",
-    ".swwwsssssswwws",
-    "..sssssmmssss..",
-    "..tssssmmmssst.",
-    "...ttssssssst..",
+    ".hhssssssssshh.",
+    ".hwwwssssswwwh.",
+    ".swKwssssswKws.",
+    ".swwwssssswwws.",
+    "..ssssmmmssss..",
+    "..tsssmKmssst..",
+    "...ttsmmmstt...",
 ]
 RUMMO_BODY = [
     ".oooooOO.",
@@ -235,7 +235,6 @@ RUMMO_BODY = [
     ".jjjjjjJ.",
     "ijjjjjjJJ",
     "ijjjjjCjJ",
-    "ijjjjjjjJ",
     "igggggggg",
     "ijjjjjCjJ",
     ".iijjjjj.",
@@ -246,7 +245,6 @@ RUMMO_BODY_FRONT = [
     "..ijjjjjjJ.",
     ".ijjjjCjjjJ",
     ".ijjjjjjjjJ",
-    ".ijjjjCjjjJ",
     ".iggggggggg",
     ".ijjjjCjjjJ",
     "..iijjjjjj.",
@@ -296,8 +294,8 @@ RUMMO = Look(
     head={"side": RUMMO_HEAD, "shout": RUMMO_HEAD_SHOUT, "front": RUMMO_HEAD_FRONT},
     body={"side": RUMMO_BODY, "front": RUMMO_BODY_FRONT},
     boot={"flat": RUMMO_BOOT, "toe": RUMMO_BOOT_TOE_DOWN},
-    head_at=(8, 1), body_at=(11, 15),
-    shoulder_x=(12.5, 18.5), shoulder_y=17.5, hip_x=(14, 17.5), hip_y=22, arm_scale=1.25,
+    head_at=(8, 2), body_at=(11, 16),
+    shoulder_x=(12.5, 18.5), shoulder_y=18.5, hip_x=(14, 17.5), hip_y=22, arm_scale=1.25,
     sleeve=("J", "j", "i"), sleeve_back=("j", "i", "I"), sleeve_len=0.8,
     skin=("S", "s", "t"), skin_back=("s", "t", "T"),
     hand=[".s", "ss", "st"], hand_back=[".t", "tt", "tT"],
@@ -327,6 +325,7 @@ class Pose:
         self.back_boot = "flat"
         self.front_boot = "flat"
         self.scarf = "hang"
+        self.spread = 0.0  # shoulders moved apart, for the poses seen from the front
         self.__dict__.update(kw)
 
 
@@ -358,8 +357,8 @@ def leg(look, points, boot, back):
     return merge(stroke(points, look.leg_w, look.leg_back if back else look.leg), blob(fx + 1, fy + 1, look.boot[boot]))
 
 
-def place_arm(look, side, bob, offsets):
-    x0, y0 = look.shoulder_x[side], look.shoulder_y + bob
+def place_arm(look, side, bob, offsets, spread=0.0):
+    x0, y0 = look.shoulder_x[side] + (spread if side else -spread), look.shoulder_y + bob
     return [(x0, y0)] + [(x0 + dx * look.arm_scale, y0 + dy * look.arm_scale) for dx, dy in offsets]
 
 
@@ -392,21 +391,21 @@ def draw(look, pose):
     hx, hy = look.head_at
     bx, by = look.body_at
     bob = pose.body[1]
-    c.part(arm(look, place_arm(look, 0, bob, pose.back_arm), True), "back_arm")
+    c.part(arm(look, place_arm(look, 0, bob, pose.back_arm, pose.spread), True), "back_arm")
     c.part(scarf(look, pose, bob), "scarf")
     c.part(leg(look, place_leg(look, 0, bob, pose.back_leg), pose.back_boot, True), "leg")
     c.part(leg(look, place_leg(look, 1, bob, pose.front_leg), pose.front_boot, False), "leg")
     c.part(grid(look.body[pose.torso], bx + pose.body[0], by + bob), "body", joins=("leg",))
     c.part(grid(look.head[pose.face], hx + pose.head[0], hy + pose.head[1]), "head",
            joins=("body",) if look.chin_on_collar else ())
-    c.part(arm(look, place_arm(look, 1, bob, pose.front_arm), False), "front_arm")
+    c.part(arm(look, place_arm(look, 1, bob, pose.front_arm, pose.spread), False), "front_arm")
     return c.finish()
 
 
 def standing(bob, head_bob):
     return Pose(
         head=(0, head_bob), body=(0, bob),
-        back_arm=[(-1.5, 2.5), (-2, 4.5)],
+        back_arm=[(-1, 2.5), (-1.5, 4.5)],
         front_arm=[(1, 2.5), (1.5, 4.5)],
         back_leg=([(0, 5)], True),
         front_leg=([(0.5, 5)], True))
@@ -461,9 +460,9 @@ def dead_poses():
     out = []
     for lift in (0, 1.5):
         out.append(Pose(
-            face="front", torso="front", scarf=None,
-            back_arm=[(-3, -1.5 - lift * 0.5), (-5.5, -4.5 - lift)],
-            front_arm=[(3.5, -1.5 - lift * 0.5), (6, -4.5 - lift)],
+            face="front", torso="front", scarf=None, spread=1.0,
+            back_arm=[(-3, -1.5), (-4, -5.5 - lift)],
+            front_arm=[(3, -1.5), (4, -5.5 - lift)],
             back_leg=([(-1, 5)], True),
             front_leg=([(1, 5)], True)))
     return out
