@@ -1,1 +1,190 @@
-int main() { return 0; }
+// nerlo-rummo: the command line and the main loop. Every option lives here; docs/command_line.md
+// describes them for players and level designers.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "engine/frontend.h"
+#include "engine/mixer.h"
+#include "engine/replay.h"
+#include "game/save_file.h"
+#include "game/session.h"
+#include "game/sound_bank.h"
+#ifdef NR_HAVE_SDL
+#include "backend_sdl/sdl_frontend.h"
+#endif
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Options {
+    std::string room;
+    std::string room_file;
+    bool headless = false;
+    long frames = -1;
+    uint64_t seed = 1;
+    bool seed_given = false;
+    std::string data_dir;
+    bool report = false;
+    std::string record, replay, screenshot, trace;
+};
+
+// Keeps real time: each frame's deadline is the start plus frames / rate, so there is no drift, and
+// a run that falls far behind starts counting again instead of racing to catch up.
+class Pacer {
+public:
+    void wait(int frame_rate) {
+        using namespace std::chrono;
+        auto now = steady_clock::now();
+        if (frames_ == 0 || frame_rate != rate_) {
+            base_ = now;
+            frames_ = 0;
+            rate_ = frame_rate;
+        }
+        ++frames_;
+        auto deadline = base_ + duration_cast<steady_clock::duration>(duration<double>(frames_ / double(rate_)));
+        if (now > deadline + milliseconds(100)) {
+            frames_ = 0;
+        } else if (deadline > now) {
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point base_;
+    long frames_ = 0;
+    int rate_ = 60;
+};
+
+int run(const Options& opt) {
+    game::SessionOptions so;
+    so.asset_dir = NR_ASSET_DIR;
+    so.data_dir = opt.data_dir.empty() ? game::default_data_dir() : std::filesystem::path(opt.data_dir);
+    so.seed = opt.seed;
+    so.first_room = opt.room;
+    so.room_file = opt.room_file;
+    std::vector<std::string> errors;
+    auto session = game::Session::create(so, errors);
+    for (const auto& e : errors) std::cerr << e << "\n";
+    if (!session) {
+        bool unknown_room = !errors.empty() && errors.back().rfind("unknown room", 0) == 0;
+        return unknown_room ? kUsageError : 1;
+    }
+    engine::World& world = session->world();
+
+    std::optional<engine::ReplayReader> replay;
+    if (!opt.replay.empty()) {
+        replay.emplace();
+        std::string error;
+        if (!replay->load_file(opt.replay, error)) {
+            std::cerr << error << "\n";
+            return kUsageError;
+        }
+    }
+    std::optional<engine::ReplayWriter> recorder;
+    if (!opt.record.empty()) {
+        recorder.emplace();
+        std::string error;
+        if (!recorder->open(opt.record, error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+    }
+    std::ofstream trace;
+    if (!opt.trace.empty()) {
+        trace.open(opt.trace);
+        if (!trace) {
+            std::cerr << "cannot write the trace file " << opt.trace << "\n";
+            return 1;
+        }
+    }
+
+    engine::Mixer mixer;
+    game::build_sound_bank(mixer);
+    world.set_audio(&mixer);
+
+    std::unique_ptr<engine::Frontend> frontend;
+#ifdef NR_HAVE_SDL
+    if (!opt.headless || !opt.screenshot.empty()) {
+        sdl::FrontendOptions fo;
+        fo.offscreen = opt.headless;
+        std::string error;
+        frontend = sdl::make_frontend(session->sprites(), fo, error);
+        if (!frontend) {
+            std::cerr << error << "\n";
+            if (!opt.headless) return 1;
+        }
+    }
+#else
+    if (!opt.headless) std::cerr << "This build has no window: running headless.\n";
+#endif
+    if (frontend) {
+        world.set_canvas(&frontend->canvas());
+        world.set_dialogs(&frontend->dialogs());
+    }
+    bool sound_out = frontend && !opt.headless;
+    if (!sound_out) std::cout << "No audio device: the game runs silently.\n";
+
+    session->start();
+    Pacer pacer;
+    std::vector<int16_t> samples;
+    for (long f = 0; opt.frames < 0 || f < opt.frames; ++f) {
+        engine::RawInput raw;
+        if (frontend && !frontend->poll(raw)) break;
+        if (replay) raw = replay->input_for(f);
+        if (recorder) recorder->write_frame(f, raw);
+        world.set_raw_input(raw);
+        world.step_frame();
+        samples.clear();
+        mixer.advance_frame(1.0 / world.frame_rate(), sound_out ? &samples : nullptr);
+        if (sound_out && !frontend->queue_audio(samples)) {
+            std::cout << "No audio device: the game runs silently.\n";
+            sound_out = false;
+        }
+        if (trace) trace << session->trace_json() << "\n";
+        if (!opt.headless) pacer.wait(world.frame_rate());
+    }
+
+    int status = 0;
+    if (!opt.screenshot.empty()) {
+        std::string error;
+        if (!frontend || !frontend->screenshot(opt.screenshot, error)) {
+            std::cerr << "cannot write the screenshot: " << (frontend ? error : "this build has no renderer") << "\n";
+            status = 1;
+        }
+    }
+    if (opt.report) std::cout << session->report_json() << std::endl;
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    CLI::App app{"Nerlo & Rummo, a platform game for one or two players"};
+    app.add_option("--room", opt.room, "Start in this room instead of the first one");
+    app.add_option("--room-file", opt.room_file, "Play this room file (a level being edited)")->check(CLI::ExistingFile);
+    app.add_flag("--headless", opt.headless, "No window and no sound; run as fast as possible");
+    app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", opt.seed, "Seed of the random numbers (replays and tests)");
+    app.add_option("--data-dir", opt.data_dir, "Folder of the save file (default: the user's data folder)");
+    app.add_flag("--report", opt.report, "Print one JSON line about the game's state at exit");
+    app.add_option("--record", opt.record, "Write the input of every frame to this file");
+    app.add_option("--replay", opt.replay, "Play the input back from this file")->check(CLI::ExistingFile);
+    app.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame drawn");
+    app.add_option("--trace", opt.trace, "Write one JSON line per frame about the player");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? 0 : kUsageError;
+    }
+    return run(opt);
+}

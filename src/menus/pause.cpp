@@ -34,9 +34,15 @@ void pause_step(World& w, Entity& e) {
         w.deactivate_all(&e);
         f.d = 0;
     }
+    // The thaw wakes everything once, in the frame of the press; from then on the player's activity
+    // window decides again what is awake. (Waking everything in every unpaused frame would undo that
+    // window each frame and run the whole room.)
     if (game(w).pause == 0) {
         e.image_index = 0;
-        w.activate_all();
+        if (f.d == 1) {
+            w.activate_all();
+            f.d = 0;
+        }
     }
 }
 
