@@ -136,6 +136,12 @@ void stop_music_create(World& w, Entity&) {
 void shader_begin_draw(World& w, Entity&) { w.canvas().set_shader(true); }
 void shader_end_draw(World& w, Entity&) { w.canvas().set_shader(false); }
 
+// The background keeps to the view, so the player's activity window never leaves it behind.
+void scrollingbg_step(World& w, Entity& e) {
+    e.x = w.view().left;
+    e.y = w.view().top;
+}
+
 // The background slides at one twentieth of the level's speed.
 void scrollingbg_draw(World& w, Entity&) {
     const engine::View& v = w.view();
@@ -213,6 +219,7 @@ void register_control_kinds(engine::KindTable& t, const engine::SpriteBank&) {
 
     auto& bg = t.define(k::scrollingbg, "scrollingbg");
     bg.depth = 100000;  // behind everything
+    bg.on.step = scrollingbg_step;
     bg.on.draw = scrollingbg_draw;
 
     auto& vol = t.define(k::oVolume, "oVolume");
