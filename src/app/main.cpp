@@ -30,7 +30,6 @@ struct Options {
     bool headless = false;
     long frames = -1;
     uint64_t seed = 1;
-    bool seed_given = false;
     std::string data_dir;
     bool report = false;
     std::string record, replay, screenshot, trace;
@@ -164,6 +163,14 @@ int run(const Options& opt) {
     return status;
 }
 
+// A whole number, 0 or more, that fits the option; CLI11 names the option in front of the message.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) -> std::string {
+        bool digits = !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+        return digits ? std::string() : "a whole number, 0 or more, was expected, not \"" + text + "\"";
+    },
+    "N");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,8 +179,8 @@ int main(int argc, char** argv) {
     app.add_option("--room", opt.room, "Start in this room instead of the first one");
     app.add_option("--room-file", opt.room_file, "Play this room file (a level being edited)")->check(CLI::ExistingFile);
     app.add_flag("--headless", opt.headless, "No window and no sound; run as fast as possible");
-    app.add_option("--frames", opt.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", opt.seed, "Seed of the random numbers (replays and tests)");
+    app.add_option("--frames", opt.frames, "Stop after this many frames")->check(kWholeNumber);
+    app.add_option("--seed", opt.seed, "Seed of the random numbers (replays and tests)")->check(kWholeNumber);
     app.add_option("--data-dir", opt.data_dir, "Folder of the save file (default: the user's data folder)");
     app.add_flag("--report", opt.report, "Print one JSON line about the game's state at exit");
     app.add_option("--record", opt.record, "Write the input of every frame to this file");
