@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int status;
     std::string out;
 };
 
-Run run(const std::string& args) {
+Outcome run_game(const std::string& args) {
     std::string cmd = std::string(NR_BUILD_DIR) + "/nerlo-rummo " + args + " 2>&1";
-    Run r{-1, ""};
+    Outcome r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -43,7 +43,7 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
     for (Case c : {Case{"--bogus", "--bogus"}, Case{"--headless --frames abc", "abc"},
                    Case{"--headless --seed -5", "-5"}, Case{"--headless --room nowhere --frames 1", "nowhere"},
                    Case{"--headless --replay /no/such/file", "/no/such/file"}}) {
-        Run r = run(c.args);
+        Outcome r = run_game(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
@@ -51,7 +51,7 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
 
 TEST(CommandLine, ReportAfterFramesInTheFirstLevel) {
     auto data = scratch("report");
-    Run r = run("--headless --frames 5 --report --data-dir " + data.string());
+    Outcome r = run_game("--headless --frames 5 --report --data-dir " + data.string());
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* field : {"\"room\":\"hd_level\"", "\"frame\":5", "\"score\":0", "\"lives\":2", "\"coins\":0",
                               "\"entities\":", "\"kinds\":{", "\"player\":1", "\"player\":{\"x\":", "\"grounded\":1"})
@@ -63,13 +63,13 @@ TEST(CommandLine, PlaysARoomFileFromAnywhereAndReportsItsMistakesWithTheirLine) 
     auto dir = scratch("roomfile");
     std::ofstream(dir / "try.room") << "room my_try\nsize 1200 720\ncode level\nkey G ground sprite=wall_w1\n"
                                        "key P player at=bottom\nmap 0 0\n\n\n\n\n\n\n\n\n..P\nGGGGGG\nendmap\n";
-    Run ok = run("--headless --frames 3 --report --room-file " + (dir / "try.room").string() + " --data-dir " +
+    Outcome ok = run_game("--headless --frames 3 --report --room-file " + (dir / "try.room").string() + " --data-dir " +
                  dir.string());
     EXPECT_EQ(ok.status, 0) << ok.out;
     EXPECT_NE(ok.out.find("\"room\":\"my_try\""), std::string::npos) << ok.out;
 
     std::ofstream(dir / "bad.room") << "room bad\nsize 1200 720\nplace dragon 1 2\n";
-    Run bad = run("--headless --frames 3 --room-file " + (dir / "bad.room").string() + " --data-dir " + dir.string());
+    Outcome bad = run_game("--headless --frames 3 --room-file " + (dir / "bad.room").string() + " --data-dir " + dir.string());
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.out.find("bad.room:3: unknown kind \"dragon\""), std::string::npos) << bad.out;
     std::filesystem::remove_all(dir);

@@ -1,0 +1,138 @@
+#include "backend_sdl/sdl_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdl {
+
+namespace {
+
+Uint8 channel(double v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); }
+
+int round_px(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+}  // namespace
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Texture* picture, const engine::SpriteBank& sprites,
+                     const SpriteAtlas& atlas, TextCache& text, std::function<void()> present)
+    : renderer_(renderer), picture_(picture), sprites_(sprites), atlas_(atlas), text_(text), present_(std::move(present)) {}
+
+void SdlCanvas::begin_frame(double view_left, double view_top, double view_width, double view_height) {
+    SDL_SetRenderTarget(renderer_, picture_);
+    camera_x_ = view_left;
+    camera_y_ = view_top;
+    zoom_x_ = view_width > 0 ? kScreenWidth / view_width : 1;
+    zoom_y_ = view_height > 0 ? kScreenHeight / view_height : 1;
+    shader_ = false;
+}
+
+void SdlCanvas::set_camera(double left, double top) {
+    camera_x_ = left;
+    camera_y_ = top;
+}
+
+int SdlCanvas::px(double room_x) const { return round_px((room_x - camera_x_) * zoom_x_); }
+int SdlCanvas::py(double room_y) const { return round_px((room_y - camera_y_) * zoom_y_); }
+
+SDL_Color SdlCanvas::tinted(engine::Colour colour, double alpha) const {
+    double r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    if (shader_) {
+        r = r * kShaderRed / 255;
+        g = g * kShaderGreen / 255;
+        b = b * kShaderBlue / 255;
+    }
+    return {channel(r), channel(g), channel(b), channel(alpha * 255)};
+}
+
+void SdlCanvas::modulate(SDL_Texture* t, engine::Colour colour, double alpha) const {
+    SDL_Color c = tinted(colour, alpha);
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+}
+
+void SdlCanvas::sprite(const engine::SpriteDraw& d) {
+    if (!sprites_.valid(d.sprite) || d.alpha <= 0 || d.xscale == 0 || d.yscale == 0) return;
+    const engine::Sprite& s = sprites_.get(d.sprite);
+    if (s.frame_count() == 0) return;
+    int frame = d.frame % s.frame_count();
+    if (frame < 0) frame += s.frame_count();
+    const AtlasFrame* f = atlas_.frame(d.sprite, frame, d.xscale < 0);
+    if (!f) return;
+
+    // A frame pixel u lands at x + (u - origin) * scale: with a negative scale the frame mirrors
+    // about its origin, so the far edge comes first.
+    double ax = d.x + (0 - s.origin_x) * d.xscale, bx = d.x + (s.width - s.origin_x) * d.xscale;
+    double ay = d.y + (0 - s.origin_y) * d.yscale, by = d.y + (s.height - s.origin_y) * d.yscale;
+    double left = (std::min(ax, bx) - camera_x_) * zoom_x_, top = (std::min(ay, by) - camera_y_) * zoom_y_;
+    double sx = std::abs(d.xscale) * zoom_x_, sy = std::abs(d.yscale) * zoom_y_;
+    // Only the visible box of the frame is stored; find where it lands in the frame as shown.
+    int box_x = f->flip ? s.width - f->trim_x - f->src.w : f->trim_x;
+    int box_y = d.yscale < 0 ? s.height - f->trim_y - f->src.h : f->trim_y;
+    int x0 = round_px(left + box_x * sx), x1 = round_px(left + (box_x + f->src.w) * sx);
+    int y0 = round_px(top + box_y * sy), y1 = round_px(top + (box_y + f->src.h) * sy);
+    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= 0 || y1 <= 0 || x0 >= kScreenWidth || y0 >= kScreenHeight) return;
+
+    SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_Color c = tinted(d.blend, std::min(d.alpha, 1.0));
+    SDL_SetTextureColorMod(f->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(f->texture, c.a);
+    // Solid frames live on pages copied without blending, a plain copy; see-through, they blend.
+    bool see_through = f->opaque && c.a < 255;
+    if (see_through) SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_BLEND);
+    int flip = (f->flip ? SDL_FLIP_HORIZONTAL : 0) | (d.yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (flip == 0) {
+        SDL_RenderCopy(renderer_, f->texture, &f->src, &dst);
+    } else {
+        SDL_RenderCopyEx(renderer_, f->texture, &f->src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    if (see_through) SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_NONE);
+}
+
+void SdlCanvas::fill_rect(double x1, double y1, double x2, double y2, engine::Colour colour, double alpha) {
+    if (alpha <= 0) return;
+    int left = std::max(px(std::min(x1, x2)), -1), right = std::min(px(std::max(x1, x2)), kScreenWidth + 1);
+    int top = std::max(py(std::min(y1, y2)), -1), bottom = std::min(py(std::max(y1, y2)), kScreenHeight + 1);
+    if (right <= left || bottom <= top) return;
+    SDL_Color c = tinted(colour, std::min(alpha, 1.0));
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_Rect r{left, top, right - left, bottom - top};
+    SDL_RenderFillRect(renderer_, &r);
+}
+
+void SdlCanvas::text(const engine::TextDraw& d, std::string_view s) {
+    if (!text_.has(d.font) || d.alpha <= 0 || d.scale <= 0) return;
+    // '#' is the line break of the game's texts.
+    int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), '#'));
+    double skip = text_.line_skip(d.font) * d.scale;
+    double block = (lines - 1) * skip + text_.height(d.font) * d.scale;
+    double y = d.y * 1.0;
+    if (d.valign == engine::VAlign::middle) y -= block / 2 / zoom_y_;
+    if (d.valign == engine::VAlign::bottom) y -= block / zoom_y_;
+
+    size_t start = 0;
+    for (int i = 0; i < lines; ++i) {
+        size_t end = s.find('#', start);
+        if (end == std::string_view::npos) end = s.size();
+        TextCache::Line ln = text_.line(d.font, s.substr(start, end - start));
+        start = end + 1;
+        if (ln.texture) {
+            double w = ln.width * d.scale, h = ln.height * d.scale;
+            double x = (d.x - camera_x_) * zoom_x_;
+            if (d.halign == engine::HAlign::centre) x -= w / 2;
+            if (d.halign == engine::HAlign::right) x -= w;
+            double top = (y - camera_y_) * zoom_y_ + i * skip;
+            SDL_Rect dst{round_px(x), round_px(top), round_px(w), round_px(h)};
+            modulate(ln.texture, d.colour, std::min(d.alpha, 1.0));
+            SDL_RenderCopy(renderer_, ln.texture, nullptr, &dst);
+        }
+    }
+}
+
+void SdlCanvas::end_frame() {
+    text_.end_frame();
+    if (present_) present_();
+}
+
+}  // namespace sdl

@@ -1,0 +1,509 @@
+#include "backend_sdl/sdl_frontend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <iostream>
+#include <map>
+
+#include "backend_sdl/sdl_atlas.h"
+#include "backend_sdl/sdl_canvas.h"
+#include "backend_sdl/sdl_dialogs.h"
+#include "backend_sdl/sdl_handles.h"
+#include "backend_sdl/sdl_input.h"
+#include "backend_sdl/sdl_text.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+// The queue is kept short so a sound starts when its frame is shown: a frame's samples are dropped
+// once the device is this far behind, and a queue that ran dry is restarted with a little silence
+// so the next frame's jitter does not click.
+constexpr Uint32 kMaxQueuedBytes = kSampleRate * 2 / 10;  // 100 ms of mono 16-bit
+constexpr size_t kLeadSamples = kSampleRate / 30;          // 33 ms
+constexpr Sint16 kStickThreshold = 16000;                  // half way: the stick counts as the pad's cross
+
+using engine::Key;
+using engine::PadButton;
+
+constexpr std::array<std::pair<SDL_Scancode, Key>, 10> kKeys = {{
+    {SDL_SCANCODE_LEFT, Key::left},
+    {SDL_SCANCODE_RIGHT, Key::right},
+    {SDL_SCANCODE_UP, Key::up},
+    {SDL_SCANCODE_DOWN, Key::down},
+    {SDL_SCANCODE_SPACE, Key::space},
+    // Z and X by position, so they sit side by side under the left hand on every layout.
+    {SDL_SCANCODE_Z, Key::z},
+    {SDL_SCANCODE_X, Key::x},
+    {SDL_SCANCODE_RETURN, Key::enter},
+    {SDL_SCANCODE_KP_ENTER, Key::enter},
+    {SDL_SCANCODE_ESCAPE, Key::escape},
+}};
+
+constexpr std::array<std::pair<SDL_GameControllerButton, PadButton>, 7> kPadButtons = {{
+    {SDL_CONTROLLER_BUTTON_A, PadButton::a},
+    {SDL_CONTROLLER_BUTTON_X, PadButton::x},
+    {SDL_CONTROLLER_BUTTON_START, PadButton::start},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::dpad_left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::dpad_right},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::dpad_up},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::dpad_down},
+}};
+
+struct ControllerDeleter {
+    void operator()(SDL_GameController* p) const { SDL_GameControllerClose(p); }
+};
+using ControllerPtr = std::unique_ptr<SDL_GameController, ControllerDeleter>;
+
+// A press and its release may both arrive between two frames (a quick tap): the release is then
+// held back one frame, so the game still sees the pointer go down.
+struct PointerTrack {
+    bool down = false;
+    bool pressed_this_poll = false;
+    bool release_pending = false;
+    double x = 0, y = 0;
+};
+
+class SdlFrontend final : public engine::Frontend, private DialogHost {
+public:
+    explicit SdlFrontend(const engine::SpriteBank& sprites) : sprites_(sprites), dialogs_(*this) {}
+    ~SdlFrontend() override;
+    bool init(const FrontendOptions& options, std::string& error);
+
+    bool poll(engine::RawInput& raw) override;
+    engine::Canvas& canvas() override { return *canvas_; }
+    engine::Dialogs& dialogs() override { return dialogs_; }
+    bool queue_audio(const std::vector<int16_t>& samples) override;
+    bool screenshot(const std::string& path, std::string& error) override;
+
+private:
+    // DialogHost
+    bool offscreen() const override { return offscreen_; }
+    bool modal_turn(DialogPanel& panel) override;
+    void dialog_closed() override;
+
+    bool init_window(const FrontendOptions& options, std::string& error);
+    void open_audio();
+    void present(DialogPanel* overlay);
+    Letterbox window_box() const;
+    // Quitting, the window, fullscreen and the gamepads: handled whatever else is going on.
+    bool system_event(const SDL_Event& e);
+    void device_event(const SDL_Event& e);
+    void pad_added(int device_index);
+    void pad_removed(SDL_JoystickID instance);
+    void release_latched();
+
+    const engine::SpriteBank& sprites_;
+    bool offscreen_ = false;
+    Uint32 subsystems_ = 0;
+    bool quit_ = false;
+    WindowPtr window_;
+    SurfacePtr surface_;  // the picture when there is no window
+    RendererPtr renderer_;
+    TexturePtr picture_, compose_;
+    SpriteAtlas atlas_;
+    TextCache text_;
+    UiSkin skin_;
+    bool skin_made_ = false;
+    std::unique_ptr<SdlCanvas> canvas_;
+    SdlDialogs dialogs_;
+
+    SDL_AudioDeviceID audio_ = 0;
+
+    PadSlots pad_slots_;
+    std::array<ControllerPtr, engine::kPadSlots> pads_;
+    PointerTrack mouse_;
+    FingerIds finger_ids_;
+    std::map<int, PointerTrack> fingers_;  // by the finger's number
+    std::bitset<engine::kKeyCount> suppressed_;
+};
+
+SdlFrontend::~SdlFrontend() {
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    for (auto& p : pads_) p.reset();
+    dialogs_.release();
+    canvas_.reset();
+    skin_ = UiSkin{};
+    atlas_ = SpriteAtlas{};
+    compose_.reset();
+    picture_.reset();
+    renderer_.reset();
+    surface_.reset();
+    window_.reset();
+    if (subsystems_) SDL_QuitSubSystem(subsystems_);
+}
+
+bool SdlFrontend::init(const FrontendOptions& options, std::string& error) {
+    offscreen_ = options.offscreen;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, offscreen_ ? "1" : "0");
+    if (offscreen_) {
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start SDL: ") + SDL_GetError();
+            return false;
+        }
+        subsystems_ = SDL_INIT_EVENTS;
+        surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888));
+        if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+        if (!renderer_) {
+            error = std::string("cannot make the off-screen picture: ") + SDL_GetError();
+            return false;
+        }
+    } else if (!init_window(options, error)) {
+        return false;
+    }
+
+    if (!atlas_.build(renderer_.get(), sprites_, error)) return false;
+    std::vector<std::string> problems;
+    text_.open(renderer_.get(), problems);
+    for (const auto& p : problems) std::cerr << p << "\n";
+    if (!offscreen_) open_audio();
+    if (!offscreen_) SDL_StopTextInput();  // on until a prompt asks for it, or an input method pops up
+
+    canvas_ = std::make_unique<SdlCanvas>(renderer_.get(), picture_.get(), sprites_, atlas_, text_, [this] {
+        dialogs_.settle();
+        present(dialogs_.showing());
+    });
+    return true;
+}
+
+bool SdlFrontend::init_window(const FrontendOptions& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL: ") + SDL_GetError();
+        return false;
+    }
+    subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) subsystems_ |= SDL_INIT_GAMECONTROLLER;
+    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                                   kScreenHeight, SDL_WINDOW_RESIZABLE));
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 4, kScreenHeight / 4);
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer_) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    for (TexturePtr* t : {&picture_, &compose_}) {
+        t->reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
+                                   kScreenHeight));
+        if (!*t) {
+            error = std::string("cannot make the off-screen picture: ") + SDL_GetError();
+            return false;
+        }
+        // The picture is stretched to the window: smooth, because the art is already scaled up.
+        SDL_SetTextureScaleMode(t->get(), SDL_ScaleModeLinear);
+        SDL_SetRenderTarget(renderer_.get(), t->get());
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+    }
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    return true;
+}
+
+void SdlFrontend::open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    subsystems_ |= SDL_INIT_AUDIO;
+    // The dummy driver plays nothing: treat it as no device, so the game stops mixing.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::string_view(driver) == "dummy" || std::string_view(driver) == "disk") return;
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_) SDL_PauseAudioDevice(audio_, 0);
+}
+
+bool SdlFrontend::queue_audio(const std::vector<int16_t>& samples) {
+    if (!audio_) return false;
+    Uint32 queued = SDL_GetQueuedAudioSize(audio_);
+    if (queued > kMaxQueuedBytes) return true;
+    if (queued == 0) {
+        static const std::vector<int16_t> lead(kLeadSamples, 0);
+        SDL_QueueAudio(audio_, lead.data(), static_cast<Uint32>(lead.size() * sizeof(int16_t)));
+    }
+    if (!samples.empty()) {
+        SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+    }
+    return true;
+}
+
+Letterbox SdlFrontend::window_box() const {
+    if (!window_) return {};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    return fit_letterbox(w, h);
+}
+
+void SdlFrontend::present(DialogPanel* overlay) {
+    if (offscreen_) {
+        SDL_RenderFlush(renderer_.get());  // the frame is finished in the picture, not queued
+        return;
+    }
+    SDL_Renderer* r = renderer_.get();
+    SDL_Texture* shown = picture_.get();
+    if (overlay) {
+        if (!skin_made_) skin_made_ = skin_.make(r) || true;
+        SDL_SetRenderTarget(r, compose_.get());
+        SDL_RenderCopy(r, picture_.get(), nullptr, nullptr);
+        overlay->draw(r, text_, skin_);
+        shown = compose_.get();
+    }
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    Letterbox box = fit_letterbox(w, h);
+    SDL_Rect dst{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                 static_cast<int>(std::lround(kScreenWidth * box.scale)),
+                 static_cast<int>(std::lround(kScreenHeight * box.scale))};
+    SDL_RenderCopy(r, shown, nullptr, &dst);
+    SDL_RenderPresent(r);
+}
+
+bool SdlFrontend::system_event(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            return true;
+        case SDL_KEYDOWN: {
+            SDL_Keycode k = e.key.keysym.sym;
+            bool alt_enter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+            if ((k == SDLK_F11 || alt_enter) && window_) {
+                if (!e.key.repeat) {
+                    bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN;
+                    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                return true;
+            }
+            return false;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            pad_added(e.cdevice.which);
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            pad_removed(e.cdevice.which);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SdlFrontend::pad_added(int device_index) {
+    ControllerPtr pad(SDL_GameControllerOpen(device_index));
+    if (!pad) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.get()));
+    if (pad_slots_.slot_of(id) >= 0) return;  // already ours; dropping this handle keeps the first
+    int slot = pad_slots_.attach(id);
+    if (slot >= 0) pads_[static_cast<size_t>(slot)] = std::move(pad);
+}
+
+void SdlFrontend::pad_removed(SDL_JoystickID instance) {
+    int slot = pad_slots_.detach(instance);
+    if (slot >= 0) pads_[static_cast<size_t>(slot)].reset();
+}
+
+void SdlFrontend::device_event(const SDL_Event& e) {
+    Letterbox box = window_box();
+    auto press = [](PointerTrack& p, double x, double y) {
+        if (!p.down) p.pressed_this_poll = true;
+        p.down = true;
+        p.release_pending = false;
+        p.x = x, p.y = y;
+    };
+    auto lift = [](PointerTrack& p) {
+        if (p.pressed_this_poll) {
+            p.release_pending = true;
+        } else {
+            p.down = false;
+        }
+    };
+    double x = 0, y = 0;
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            window_to_logical(box, e.motion.x, e.motion.y, mouse_.x, mouse_.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive here too, as the mouse: the first finger is the mouse.
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            window_to_logical(box, e.button.x, e.button.y, x, y);
+            press(mouse_, x, y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            window_to_logical(box, e.button.x, e.button.y, mouse_.x, mouse_.y);
+            lift(mouse_);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION: {
+            int w = 0, h = 0;
+            if (window_) SDL_GetWindowSize(window_.get(), &w, &h);
+            window_to_logical(box, e.tfinger.x * w, e.tfinger.y * h, x, y);
+            if (e.type == SDL_FINGERDOWN) {
+                press(fingers_[finger_ids_.press(e.tfinger.fingerId)], x, y);
+            } else if (int n = finger_ids_.find(e.tfinger.fingerId); n > 0) {
+                fingers_[n].x = x, fingers_[n].y = y;
+            }
+            break;
+        }
+        case SDL_FINGERUP:
+            if (int n = finger_ids_.find(e.tfinger.fingerId); n > 0) {
+                lift(fingers_[n]);
+                if (!fingers_[n].down) {
+                    finger_ids_.lift(e.tfinger.fingerId);
+                    fingers_.erase(n);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlFrontend::release_latched() {
+    mouse_.pressed_this_poll = false;
+    if (mouse_.release_pending) mouse_.down = mouse_.release_pending = false;
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        PointerTrack& p = it->second;
+        p.pressed_this_poll = false;
+        if (p.release_pending) {
+            // Its number is free again only now that the game has seen it lift.
+            finger_ids_.forget_number(it->first);
+            it = fingers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool SdlFrontend::poll(engine::RawInput& raw) {
+    release_latched();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (system_event(e)) continue;
+        if (DialogPanel* p = dialogs_.showing(); p && DialogPanel::wants(e)) {
+            p->handle(e, window_box());
+            continue;
+        }
+        device_event(e);
+    }
+    dialogs_.settle();
+
+    raw = engine::RawInput{};
+    raw.window_width = kScreenWidth;
+    raw.window_height = kScreenHeight;
+    if (quit_) return false;
+    if (offscreen_) return true;
+
+    raw.mouse_x = mouse_.x;
+    raw.mouse_y = mouse_.y;
+    if (dialogs_.showing()) {
+        // The prompt on screen has the keyboard and the pointer; the pads stay connected.
+        for (size_t i = 0; i < pads_.size(); ++i) raw.pads[i].connected = pads_[i] != nullptr;
+        return true;
+    }
+
+    const Uint8* held = SDL_GetKeyboardState(nullptr);
+    bool alt = SDL_GetModState() & KMOD_ALT;
+    std::bitset<engine::kKeyCount> now;
+    for (const auto& [code, key] : kKeys) {
+        if (held[code]) now.set(static_cast<size_t>(key));
+    }
+    if (alt) now.reset(static_cast<size_t>(Key::enter));  // Alt+Enter is the fullscreen switch
+    suppressed_ &= now;  // a key let go is the game's again
+    raw.keys = now & ~suppressed_;
+
+    for (size_t i = 0; i < pads_.size(); ++i) {
+        SDL_GameController* pad = pads_[i].get();
+        if (!pad) continue;
+        engine::PadRaw& out = raw.pads[i];
+        out.connected = true;
+        for (const auto& [button, b] : kPadButtons) {
+            if (SDL_GameControllerGetButton(pad, button)) out.held.set(static_cast<size_t>(b));
+        }
+        Sint16 sx = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+        Sint16 sy = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+        if (sx < -kStickThreshold) out.held.set(static_cast<size_t>(PadButton::dpad_left));
+        if (sx > kStickThreshold) out.held.set(static_cast<size_t>(PadButton::dpad_right));
+        if (sy < -kStickThreshold) out.held.set(static_cast<size_t>(PadButton::dpad_up));
+        if (sy > kStickThreshold) out.held.set(static_cast<size_t>(PadButton::dpad_down));
+    }
+
+    if (mouse_.down) raw.pointers.push_back({0, mouse_.x, mouse_.y});
+    for (const auto& [n, p] : fingers_) {
+        if (p.down) raw.pointers.push_back({n, p.x, p.y});
+    }
+    return true;
+}
+
+bool SdlFrontend::modal_turn(DialogPanel& panel) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 15)) {
+        do {
+            if (system_event(e)) continue;
+            if (DialogPanel::wants(e)) {
+                panel.handle(e, window_box());
+            }
+        } while (!panel.done() && SDL_PollEvent(&e));
+    }
+    if (quit_) return false;
+    present(&panel);
+    return true;
+}
+
+void SdlFrontend::dialog_closed() {
+    const Uint8* held = SDL_GetKeyboardState(nullptr);
+    for (const auto& [code, key] : kKeys) {
+        if (held[code]) suppressed_.set(static_cast<size_t>(key));
+    }
+    // The click or tap that answered belongs to the dialog; the game starts from no pointer down.
+    mouse_.down = mouse_.pressed_this_poll = mouse_.release_pending = false;
+    fingers_.clear();
+    finger_ids_.clear();
+    // A dialog opened from a drawing handler leaves the frame to go on where it was.
+    SDL_SetRenderTarget(renderer_.get(), picture_.get());
+}
+
+bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24));
+    if (!shot) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_SetRenderTarget(renderer_.get(), picture_.get());
+    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+        error = std::string("cannot read the picture: ") + SDL_GetError();
+        return false;
+    }
+    if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
+        error = std::string("cannot write ") + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<engine::Frontend> make_frontend(const engine::SpriteBank& sprites, const FrontendOptions& options,
+                                                std::string& error) {
+    auto f = std::make_unique<SdlFrontend>(sprites);
+    if (!f->init(options, error)) return nullptr;
+    return f;
+}
+
+}  // namespace sdl
