@@ -122,7 +122,7 @@ TEST_P(RunTopSpeed, RunningRaisesTheTopSpeedByThreeTenths) {
     EXPECT_NEAR(top, GetParam().top, 1e-9);
 }
 INSTANTIATE_TEST_SUITE_P(Upgrades, RunTopSpeed, ::testing::Values(TopSpeed{0, 9.1}, TopSpeed{4, 11.7}),
-                         [](const auto& info) { return "run_upgrade_" + std::to_string(int(info.param.run_upgrade)); });
+                         [](const auto& case_info) { return "run_upgrade_" + std::to_string(int(case_info.param.run_upgrade)); });
 
 TEST_F(PlayerTest, OneWayPlatformsCatchFromAboveOnlyAndNeverBlockSideways) {
     // A plank over the player's head, within its jump.

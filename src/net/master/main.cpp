@@ -1,0 +1,43 @@
+// nerlo-master: the master server that game servers register with and clients ask for them.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+
+#include "engine/clock.h"
+#include "net/master/master_server.h"
+
+namespace {
+
+// Set from the signal handler, the one thing a handler may safely touch.
+volatile std::sig_atomic_t stop_requested = 0;
+
+void request_stop(int) { stop_requested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    master::Config config;
+    CLI::App app{"nerlo-master: registers game servers and introduces clients to them"};
+    app.add_option("--port", config.port, "UDP and TCP port to listen on")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 65535));
+    app.add_option("--bind", config.bind_address, "numeric IPv4 address to listen on")->capture_default_str();
+    app.add_option("--max-servers", config.limits.max_servers, "game servers registered at most")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-streams", config.limits.max_streams, "open stream connections at most")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    CLI11_PARSE(app, argc, argv);
+
+    std::signal(SIGINT, request_stop);
+    std::signal(SIGTERM, request_stop);
+
+    engine::SystemClock clock;
+    master::MasterServer server(clock, std::cout);
+    if (!server.start(config)) return 1;
+    while (!stop_requested) server.poll_once(std::chrono::milliseconds(200));
+    std::cout << "stopping" << std::endl;
+    return 0;
+}
