@@ -16,10 +16,10 @@ enum : KindId { k_solid, k_wall, k_mover, k_keeper, k_count };
 
 void mover_step(World& w, Entity& e) {
     // Five queries, as a walker makes: ahead, below, the ground probe, above, and a point test.
-    if (w.meeting(e, e.hspeed, 0, k_solid)) e.hspeed = -e.hspeed;
-    bool ground = w.meeting(e, 0, 1, k_solid) != nullptr;
-    bool ahead = w.meeting(e, e.hspeed * 8, 32, k_solid) != nullptr;
-    bool head = w.meeting(e, 0, -4, k_solid) != nullptr;
+    if (w.meets(e, e.hspeed, 0, k_solid)) e.hspeed = -e.hspeed;
+    bool ground = w.meets(e, 0, 1, k_solid);
+    bool ahead = w.meets(e, e.hspeed * 8, 32, k_solid);
+    Entity* head = w.meeting(e, 0, -4, k_solid);  // the block bumped, as the player's head test needs
     bool point = w.at_point(e.x, e.y + 20, k_solid) != nullptr;
     if (!ground && !ahead && !head && !point) e.vspeed = 0;
 }

@@ -252,6 +252,7 @@ TEST_F(Fixture, CollisionQueriesAgreeWithABruteForceScan) {
                     want.push_back(o);
             }
             EXPECT_EQ(world.meeting(probe, dx, dy, cls), oldest(want));
+            EXPECT_EQ(world.meets(probe, dx, dy, cls), !want.empty());
             std::vector<Entity*> got;
             world.all_meeting(probe, dx, dy, cls, got);
             std::sort(want.begin(), want.end(), [](auto a, auto b) { return a->serial < b->serial; });

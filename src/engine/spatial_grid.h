@@ -38,6 +38,21 @@ public:
         }
     }
 
+    // As `visit`, stopping as soon as f returns true; returns whether it did.
+    template <class F>
+    bool any(const Rect& r, F&& f) const {
+        int c0, r0, c1, r1;
+        cells_of(r, c0, r0, c1, r1);
+        for (int row = r0; row <= r1; ++row) {
+            for (int col = c0; col <= c1; ++col) {
+                for (const GridEntry& g : cells_[static_cast<size_t>(row * cols_ + col)]) {
+                    if (f(g)) return true;
+                }
+            }
+        }
+        return false;
+    }
+
 private:
     void cells_of(const Rect& r, int& c0, int& r0, int& c1, int& r1) const {
         c0 = index_of(r.left, cols_);

@@ -457,6 +457,17 @@ Entity* World::meeting(const Entity& e, double dx, double dy, KindId cls) {
     return best;
 }
 
+bool World::meets(const Entity& e, double dx, double dy, KindId cls) {
+    if (!has_box(e)) return false;
+    Rect r = box(e).moved(dx, dy);
+    if (r.empty()) return false;
+    return grid_.any(r, [&](const GridEntry& g) {
+        if (!r.overlaps(g.box)) return false;
+        const Entity& o = *g.entity;
+        return &o != &e && o.active_ && o.has_box_ && kinds_.is_a(o.kind, cls);
+    });
+}
+
 Entity* World::at_point(double x, double y, KindId cls) {
     Entity* best = nullptr;
     grid_.visit({x, y, x, y}, [&](const GridEntry& g) {

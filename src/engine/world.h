@@ -149,6 +149,8 @@ public:
     // The first active member of `cls` (the oldest) that the entity's box, moved by (dx, dy), overlaps;
     // the entity itself never counts.
     Entity* meeting(const Entity& e, double dx, double dy, KindId cls);
+    // Whether any is met: the same test, stopping at the first member found.
+    bool meets(const Entity& e, double dx, double dy, KindId cls);
     void all_meeting(const Entity& e, double dx, double dy, KindId cls, std::vector<Entity*>& out);
     Entity* at_point(double x, double y, KindId cls);
     Entity* in_rect(const Rect& r, KindId cls, const Entity* except = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The game fields of an entity: one record for every kind, as the kinds share many of them and an
-// entity that changes kind keeps them all. A kind reads only the fields it knows; all are numbers.
+// entity that changes kind keeps them all. A kind reads only the fields it knows; all are numbers
+// but the two texts of the networked mode at the end.
 #include "engine/entity.h"
 
 namespace game {
@@ -26,6 +27,10 @@ struct Fields final : engine::EntityData {
 
     // Blocks and moving platforms.
     double breakbrick = 0, xmov = 0, ymov = 0;
+
+    // The networked mode.
+    std::string vorn_mp_player;  // the hash of the player who owns the entity
+    std::string vorn_mp_id;      // the entity's instance hash, the same on every peer
 };
 
 inline Fields& fields(engine::Entity& e) { return e.as<Fields>(); }

@@ -18,6 +18,7 @@ struct Game final : engine::WorldData {
 
     std::filesystem::path data_dir;  // where "gamedata.ini" lives
     engine::EntityId control = engine::kNoEntity;
+    engine::EntityId vorn = engine::kNoEntity;  // `vorn_object`: the multiplayer engine's entity
 };
 
 inline Game& game(engine::World& w) { return w.data<Game>(); }

@@ -40,7 +40,7 @@ struct Signals {
 };
 
 bool is_solid_meeting(World& w, const Entity& e, double dx, double dy) {
-    return w.meeting(e, dx, dy, k::solid) != nullptr;
+    return w.meets(e, dx, dy, k::solid);
 }
 
 void set_sprite(Entity& e, double sprite) {
@@ -215,7 +215,7 @@ void player_step(World& w, Entity& e) {
     if (!in.right && !in.left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
 
     // 12-13. Walls stop the player; one-way platforms never do sideways.
-    if (is_solid_meeting(w, e, f.hsp, 0) && !w.meeting(e, f.hsp, 0, k::oneway)) {
+    if (is_solid_meeting(w, e, f.hsp, 0) && !w.meets(e, f.hsp, 0, k::oneway)) {
         if (f.hsp != 0) {
             double s = f.hsp > 0 ? 1 : -1;
             for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !is_solid_meeting(w, e, s, 0); --n) e.x += s;
@@ -265,7 +265,7 @@ void player_step(World& w, Entity& e) {
     f.vsp += f.grav;
 
     // 23. The head bumps one block per frame; one-way platforms let the player rise through.
-    if (f.vsp < 0 && is_solid_meeting(w, e, 0, f.vsp) && !w.meeting(e, 0, f.vsp, k::oneway)) {
+    if (f.vsp < 0 && is_solid_meeting(w, e, 0, f.vsp) && !w.meets(e, 0, f.vsp, k::oneway)) {
         if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = 1;
         for (double n = std::ceil(-f.vsp); n > 0 && !is_solid_meeting(w, e, 0, -1); --n) e.y -= 1;
         f.vsp = 0;

@@ -1,9 +1,100 @@
 #pragma once
+// The multiplayer engine's entity `vorn`: it persists across rooms and holds every piece of the
+// engine's state (net/engine/vorn_state.h). Its step drives the session of its role, its network
+// handler takes the platform's network events one at a time, and the game asks it the questions below.
+//
+// Exactly one engine entity is meant to exist while the networked mode is in use. Operations that take
+// only the world act on it wherever they are called from, and do nothing (or answer 0, or "none")
+// when there is no engine entity.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "engine/kind.h"
+#include "engine/net/network.h"
+#include "engine/net/ordered_map.h"
+#include "net/engine/traversal_link.h"
+
+namespace engine {
+class World;
+struct Entity;
+}  // namespace engine
 
 namespace game {
 
-// The multiplayer engine's entity `vorn`.
+// Defines the kind `vorn`: persistent, with the engine's state as its data.
 void register_net_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
 
 }  // namespace game
+
+namespace net {
+
+struct VornState;
+
+// --- The master server's address ---------------------------------------------------------------
+// A setting of the whole program, since the command line gives it before any engine entity exists;
+// each engine entity takes it at its initialisation. 127.0.0.1 unless set. Only a numeric IPv4
+// address is taken (the engine compares senders' addresses with it as text, and names are never
+// looked up): anything else is refused with a message in `error` and leaves the setting as it was.
+bool set_master_server_address(std::string_view address, std::string& error);
+std::string master_server_address();
+
+// --- The engine entity -------------------------------------------------------------------------
+// `vorn_object`: the engine entity, or null when there is none.
+engine::Entity* vorn_object(engine::World& w);
+VornState* vorn_object_state(engine::World& w);
+// The engine's sockets, on which the traversal layer works too; null without an engine entity.
+engine::Network* vorn_network(engine::World& w);
+// Gives the engine its traversal layer, to be done before a session starts; with `use_skarn` 1 the
+// layer is configured at once, as the initialisation would have. False without an engine entity.
+bool vorn_attachTraversal(engine::World& w, std::unique_ptr<Traversal> traversal);
+
+// Events of the engine entity.
+void vorn_init(engine::World& w, engine::Entity& self);
+void vorn_step(engine::World& w, engine::Entity& self);
+// Handles the network event in the engine's `event`; the world's before-frame hook hands it each
+// event that arrived, one at a time.
+void vorn_networking(engine::World& w, engine::Entity& self);
+// What every stop of either role ends with. No entity is destroyed; the session's containers stay.
+void vorn_shutdown(VornState& s);
+
+// --- Log and identifiers -----------------------------------------------------------------------
+void vorn_debugger(engine::World& w, std::string_view tag, int level, std::string_view message);
+// Eight characters with codes 48 to 121 (digits, :;<=>?@, capitals, [\]^_`, a to y); repeats are not
+// checked for. Player, instance and packet hashes are all made this way.
+std::string vorn_hash(VornState& s);
+std::string vorn_hash(engine::World& w);  // empty without an engine entity
+
+// --- Small helpers -----------------------------------------------------------------------------
+// The first key, in the map's insertion order, whose value equals `value`; none when no key does.
+template <typename K, typename V, typename H>
+std::optional<K> vorn_map_find_key(const engine::OrderedMap<K, V, H>& map, const V& value) {
+    if (const K* key = map.find_key(value)) return *key;
+    return std::nullopt;
+}
+// Piece `index` of the text cut at `separator`: piece 0 runs up to the first separator, the last piece
+// to the end, and an index past the last piece gives the last piece.
+std::string vorn_string_explode(std::string_view text, char separator, int index);
+// A player key is address ":" port, as the network event reports the sender.
+std::string vorn_playerMapIP(std::string_view key);
+int vorn_playerMapPort(std::string_view key);  // 0 when the port part is no whole number
+
+// --- Queries of the game layer -----------------------------------------------------------------
+// Whether `self` is a synchronised entity of this peer's own player. Never while the engine is creating
+// an entity on behalf of another peer: that entity's creation handler must see it as remote.
+int vorn_isLocal(engine::World& w, const engine::Entity& self);
+int vorn_clientIsConnected(engine::World& w);
+int vorn_clientConnectionFailed(engine::World& w);
+int vorn_isStarted(engine::World& w);
+// 1 also on a client while the engine creates an entity for another peer, so that a creation handler
+// meant for the server alone runs for the copies the server's groups bring.
+int vorn_isServer(engine::World& w);
+// The hashes of everybody in the session; null before a session has started.
+const std::vector<std::string>* vorn_getPlayers(engine::World& w);
+// The first entity, in the order the engine learned of them, that still exists, is of exactly this kind
+// and belongs to the player; null when there is none.
+engine::Entity* vorn_findPlayerInstance(engine::World& w, engine::KindId kind, std::string_view player_hash);
+
+}  // namespace net
