@@ -42,7 +42,9 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
     };
     for (Case c : {Case{"--bogus", "--bogus"}, Case{"--headless --frames abc", "abc"},
                    Case{"--headless --seed -5", "-5"}, Case{"--headless --room nowhere --frames 1", "nowhere"},
-                   Case{"--headless --replay /no/such/file", "/no/such/file"}}) {
+                   Case{"--headless --replay /no/such/file", "/no/such/file"},
+                   Case{"--headless --master example.org --frames 1", "--master"},
+                   Case{"--headless --master 300.1.2.3 --frames 1", "--master"}}) {
         Outcome r = run_game(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;

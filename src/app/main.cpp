@@ -16,6 +16,7 @@
 #include "game/save_file.h"
 #include "game/session.h"
 #include "game/sound_bank.h"
+#include "net/engine/vorn.h"
 #ifdef NR_HAVE_SDL
 #include "backend_sdl/sdl_frontend.h"
 #endif
@@ -33,6 +34,7 @@ struct Options {
     std::string data_dir;
     bool report = false;
     std::string record, replay, screenshot, trace;
+    std::string master;
 };
 
 // Keeps real time: each frame's deadline is the start plus frames / rate, so there is no drift, and
@@ -63,6 +65,13 @@ private:
 };
 
 int run(const Options& opt) {
+    if (!opt.master.empty()) {
+        std::string error;
+        if (!net::set_master_server_address(opt.master, error)) {
+            std::cerr << "--master: " << error << "\n";
+            return kUsageError;
+        }
+    }
     game::SessionOptions so;
     so.asset_dir = NR_ASSET_DIR;
     so.data_dir = opt.data_dir.empty() ? game::default_data_dir() : std::filesystem::path(opt.data_dir);
@@ -187,6 +196,7 @@ int main(int argc, char** argv) {
     app.add_option("--replay", opt.replay, "Play the input back from this file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame drawn");
     app.add_option("--trace", opt.trace, "Write one JSON line per frame about the player");
+    app.add_option("--master", opt.master, "Numeric IPv4 address of the master server for two-player games");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -107,7 +107,7 @@ void SdlCanvas::text(const engine::TextDraw& d, std::string_view s) {
     int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), '#'));
     double skip = text_.line_skip(d.font) * d.scale;
     double block = (lines - 1) * skip + text_.height(d.font) * d.scale;
-    double y = d.y * 1.0;
+    double y = d.y;
     if (d.valign == engine::VAlign::middle) y -= block / 2 / zoom_y_;
     if (d.valign == engine::VAlign::bottom) y -= block / zoom_y_;
 

@@ -109,7 +109,7 @@ private:
     SpriteAtlas atlas_;
     TextCache text_;
     UiSkin skin_;
-    bool skin_made_ = false;
+    bool skin_tried_ = false;
     std::unique_ptr<SdlCanvas> canvas_;
     SdlDialogs dialogs_;
 
@@ -254,7 +254,10 @@ void SdlFrontend::present(DialogPanel* overlay) {
     SDL_Renderer* r = renderer_.get();
     SDL_Texture* shown = picture_.get();
     if (overlay) {
-        if (!skin_made_) skin_made_ = skin_.make(r) || true;
+        if (!skin_tried_) {
+            skin_.make(r);  // a shape that cannot be made is left out; the panel still works
+            skin_tried_ = true;
+        }
         SDL_SetRenderTarget(r, compose_.get());
         SDL_RenderCopy(r, picture_.get(), nullptr, nullptr);
         overlay->draw(r, text_, skin_);
@@ -285,6 +288,8 @@ bool SdlFrontend::system_event(const SDL_Event& e) {
             SDL_Keycode k = e.key.keysym.sym;
             bool alt_enter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
             if ((k == SDLK_F11 || alt_enter) && window_) {
+                // The Enter of Alt+Enter is not the game's, even if Alt is let go first.
+                if (alt_enter) suppressed_.set(static_cast<size_t>(Key::enter));
                 if (!e.key.repeat) {
                     bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN;
                     SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -424,8 +429,8 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
     for (const auto& [code, key] : kKeys) {
         if (held[code]) now.set(static_cast<size_t>(key));
     }
-    if (alt) now.reset(static_cast<size_t>(Key::enter));  // Alt+Enter is the fullscreen switch
     suppressed_ &= now;  // a key let go is the game's again
+    if (alt) now.reset(static_cast<size_t>(Key::enter));  // Alt+Enter is the fullscreen switch
     raw.keys = now & ~suppressed_;
 
     for (size_t i = 0; i < pads_.size(); ++i) {
