@@ -167,7 +167,7 @@ def level_room(n):
     w = world_of(n)
     m = build(LEVEL1 if n == 1 else random_level(n))
     m.edges()
-    m.put(3, SURFACE - 1, "P")
+    m.put(6, SURFACE - 1, "P")  # clear of the on-screen pad drawn at the bottom left
     goal_x = (m.width - 8) * CELL
     lines = [
         f"# Level {n}, world {w}. Made by tools/levelgen/make_rooms.py.",
