@@ -77,4 +77,20 @@ TEST(CommandLine, PlaysARoomFileFromAnywhereAndReportsItsMistakesWithTheirLine) 
     std::filesystem::remove_all(dir);
 }
 
+TEST(CommandLine, ARecordedRunReplaysToTheSameReport) {
+    auto dir = scratch("record");
+    std::string replay = std::string(NR_TEST_DIR) + "/replays/hd_level.replay";
+    std::string common = " --headless --frames 900 --report --seed 7";
+    // Play the kept run while recording it, then play the recording: both end in the same state.
+    Outcome first = run_game("--replay " + replay + " --record " + (dir / "again.replay").string() + common +
+                             " --data-dir " + (dir / "a").string());
+    ASSERT_EQ(first.status, 0) << first.out;
+    Outcome second = run_game("--replay " + (dir / "again.replay").string() + common + " --data-dir " + (dir / "b").string());
+    ASSERT_EQ(second.status, 0) << second.out;
+    auto report = [](const std::string& out) { return out.substr(out.rfind("{\"room\"")); };
+    EXPECT_EQ(report(first.out), report(second.out));
+    EXPECT_NE(report(first.out).find("\"frame\":900"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
