@@ -29,9 +29,14 @@ for t in "${targets[@]}"; do
     corpus="build-fuzz/corpus/$t"
     mkdir -p "$corpus"
     echo "== fuzz_$t for ${seconds}s"
-    # The seeds are read but not written to; new finds go to the corpus in the build folder.
-    if ! "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "fuzz/seeds/$t"; then
+    # The seeds are read but not written to; new finds go to the corpus in the build folder. The
+    # fuzzer's running commentary goes to a log; its last lines are shown, all of it on a finding.
+    log="build-fuzz/$t.log"
+    if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "fuzz/seeds/$t" >"$log" 2>&1; then
+        grep -E "^(Done|stat::number_of_executed_units)" "$log" || tail -n 3 "$log"
+    else
+        cat "$log"
         failed+=("$t")
     fi
 done
