@@ -7,21 +7,11 @@
 #include <map>
 #include <sstream>
 
+#include "engine/words.h"
+
 namespace engine {
 
 namespace {
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
 
 bool parse_long(std::string_view s, long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -61,7 +51,7 @@ void drop_pointer(std::vector<PointerRaw>& pointers, int id) {
 // Reading
 
 bool ReplayReader::parse_line(std::string_view line, Event& out, std::string& message) const {
-    std::vector<std::string_view> w = words(line);
+    std::vector<std::string_view> w = split_words(line);
     if (!parse_long(w[0], out.frame)) {
         message = "expected a frame number, found " + quoted(w[0]);
         return false;
@@ -169,7 +159,7 @@ bool ReplayReader::load_text(std::string_view text, const std::string& name, std
         pos = end + 1;
         ++line_no;
         if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        if (words(line).empty()) continue;
+        if (split_words(line).empty()) continue;
         Event e;
         std::string message;
         if (parse_line(line, e, message)) {

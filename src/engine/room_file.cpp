@@ -6,22 +6,11 @@
 #include <map>
 #include <sstream>
 
+#include "engine/words.h"
+
 namespace engine {
 
 namespace {
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
 
 bool to_number(std::string_view s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -134,7 +123,7 @@ struct Parser {
                 continue;
             }
             std::string_view line = raw.substr(0, raw.find('#'));
-            auto w = words(line);
+            auto w = split_words(line);
             if (w.empty()) continue;
             std::string_view cmd = w[0];
             if (cmd == "room" && w.size() == 2) {

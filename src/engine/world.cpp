@@ -72,12 +72,9 @@ double World::pointer_room_y() const {
 
 void World::deliver_dialog_answer(const DialogAnswer& answer) {
     dialog_answer_ = answer;
-    std::vector<uint32_t> now;
-    snapshot_active(now);
-    for (uint32_t s : now) {
-        Entity* e = slots_[s].get();
-        if (e && e->active() && kinds_.get(e->kind).on.dialog) kinds_.get(e->kind).on.dialog(*this, *e);
-    }
+    walk_active([&](Entity& e) {
+        if (Handler h = kinds_.get(e.kind).on.dialog) h(*this, e);
+    });
 }
 
 // --- Rooms ---------------------------------------------------------------------------------------
@@ -108,12 +105,9 @@ void World::restart_game() { pending_restart_ = true; }
 
 void World::enter_room(int index, bool game_start) {
     if (room_ >= 0) {
-        std::vector<uint32_t> now;
-        snapshot_active(now);
-        for (uint32_t s : now) {
-            Entity* e = slots_[s].get();
-            if (e && e->active() && kinds_.get(e->kind).on.room_end) kinds_.get(e->kind).on.room_end(*this, *e);
-        }
+        walk_active([&](Entity& e) {
+            if (Handler h = kinds_.get(e.kind).on.room_end) h(*this, e);
+        });
     }
     // Whatever does not go along ends with the room; at a start of the game nothing goes along.
     for (uint32_t s : std::vector<uint32_t>(order_)) {
@@ -139,12 +133,9 @@ void World::enter_room(int index, bool game_start) {
         create_placed(p);
     }
     if (r.creation_code) r.creation_code(*this);
-    std::vector<uint32_t> now;
-    snapshot_active(now);
-    for (uint32_t s : now) {
-        Entity* e = slots_[s].get();
-        if (e && e->active() && kinds_.get(e->kind).on.room_start) kinds_.get(e->kind).on.room_start(*this, *e);
-    }
+    walk_active([&](Entity& e) {
+        if (Handler h = kinds_.get(e.kind).on.room_start) h(*this, e);
+    });
     update_view();
 }
 
@@ -550,62 +541,42 @@ void World::step_frame() {
 }
 
 void World::run_phase(Phase which) {
-    snapshot_active(scratch_phase_);
-    std::vector<uint32_t> slots;
-    slots.swap(scratch_phase_);
-    for (uint32_t s : slots) {
-        Entity* e = slots_[s].get();
-        if (!e || !e->active()) continue;
-        Handler h = kinds_.get(e->kind).on.*which;
-        if (!h) continue;
-        h(*this, *e);
-        if (e->alive_) refile(*e);
-    }
-    scratch_phase_.swap(slots);
+    walk_active([&](Entity& e) {
+        Handler h = kinds_.get(e.kind).on.*which;
+        if (!h) return;
+        h(*this, e);
+        if (e.alive_) refile(e);
+    });
 }
 
 void World::run_timers() {
-    snapshot_active(scratch_phase_);
-    std::vector<uint32_t> slots;
-    slots.swap(scratch_phase_);
-    for (uint32_t s : slots) {
-        Entity* e = slots_[s].get();
-        if (!kinds_.has_timers(e->kind)) continue;
-        for (int t = 0; t < kTimerCount; ++t) {
-            if (!e || !e->active()) break;
-            int& timer = e->timer[static_cast<size_t>(t)];
-            if (timer <= 0) continue;
-            if (--timer > 0) continue;
+    walk_active([&](Entity& e) {
+        if (!kinds_.has_timers(e.kind)) return;
+        for (int t = 0; t < kTimerCount && e.active(); ++t) {
+            int& timer = e.timer[static_cast<size_t>(t)];
+            if (timer <= 0 || --timer > 0) continue;
             timer = -1;
-            Handler h = kinds_.get(e->kind).on.timer[static_cast<size_t>(t)];
-            if (h) {
-                h(*this, *e);
-                if (e->alive_) refile(*e);
+            if (Handler h = kinds_.get(e.kind).on.timer[static_cast<size_t>(t)]) {
+                h(*this, e);
+                if (e.alive_) refile(e);
             }
         }
-    }
-    scratch_phase_.swap(slots);
+    });
 }
 
 void World::run_pointer_events() {
     bool pressed = input_.pointer_pressed(), held = input_.pointer_held(), released = input_.pointer_released();
     if (!pressed && !held && !released) return;
     double px = pointer_room_x(), py = pointer_room_y();
-    snapshot_active(scratch_phase_);
-    std::vector<uint32_t> slots;
-    slots.swap(scratch_phase_);
-    for (uint32_t s : slots) {
-        Entity* e = slots_[s].get();
-        if (!e || !e->active()) continue;
-        const Handlers& on = kinds_.get(e->kind).on;
-        if (!on.pointer_pressed && !on.pointer_held && !on.pointer_released) continue;
-        if (!has_box(*e) || !box(*e).contains(px, py)) continue;
-        if (pressed && on.pointer_pressed) on.pointer_pressed(*this, *e);
-        if (held && on.pointer_held && e->active()) on.pointer_held(*this, *e);
-        if (released && on.pointer_released && e->active()) on.pointer_released(*this, *e);
-        if (e->alive_) refile(*e);
-    }
-    scratch_phase_.swap(slots);
+    walk_active([&](Entity& e) {
+        const Handlers& on = kinds_.get(e.kind).on;
+        if (!on.pointer_pressed && !on.pointer_held && !on.pointer_released) return;
+        if (!has_box(e) || !box(e).contains(px, py)) return;
+        if (pressed && on.pointer_pressed) on.pointer_pressed(*this, e);
+        if (held && on.pointer_held && e.active()) on.pointer_held(*this, e);
+        if (released && on.pointer_released && e.active()) on.pointer_released(*this, e);
+        if (e.alive_) refile(e);
+    });
 }
 
 void World::run_motion() {
@@ -635,50 +606,37 @@ void World::run_motion() {
 }
 
 void World::run_contacts() {
-    snapshot_active(scratch_phase_);
-    std::vector<uint32_t> slots;
-    slots.swap(scratch_phase_);
     std::vector<Entity*> found;
-    for (uint32_t s : slots) {
-        Entity* e = slots_[s].get();
-        if (!e || !e->active()) continue;
-        for (const Contact& c : kinds_.get(e->kind).on.contacts) {
-            if (!e->active()) break;
-            all_meeting(*e, 0, 0, c.with, found);
+    walk_active([&](Entity& e) {
+        for (const Contact& c : kinds_.get(e.kind).on.contacts) {
+            if (!e.active()) break;
+            all_meeting(e, 0, 0, c.with, found);
             for (Entity* o : found) {
-                if (!e->active()) break;
-                if (!o->active()) continue;
-                c.handler(*this, *e, *o);
+                if (!e.active()) break;
+                if (o->active()) c.handler(*this, e, *o);
             }
         }
-        if (e->alive_) refile(*e);
-    }
-    scratch_phase_.swap(slots);
+        if (e.alive_) refile(e);
+    });
 }
 
 void World::run_animation() {
-    snapshot_active(scratch_phase_);
-    std::vector<uint32_t> slots;
-    slots.swap(scratch_phase_);
-    for (uint32_t s : slots) {
-        Entity* e = slots_[s].get();
-        if (!e || !e->active() || !sprites_.valid(e->sprite)) continue;
-        int n = sprites_.get(e->sprite).frame_count();
-        if (n <= 0 || e->image_speed == 0) continue;
-        e->image_index += e->image_speed;
+    walk_active([&](Entity& e) {
+        if (!sprites_.valid(e.sprite)) return;
+        int n = sprites_.get(e.sprite).frame_count();
+        if (n <= 0 || e.image_speed == 0) return;
+        e.image_index += e.image_speed;
         bool wrapped = false;
-        if (e->image_index >= n) {
-            e->image_index = std::fmod(e->image_index, n);
+        if (e.image_index >= n) {
+            e.image_index = std::fmod(e.image_index, n);
             wrapped = true;
-        } else if (e->image_index < 0) {
-            e->image_index = std::fmod(e->image_index, n) + n;
-            if (e->image_index >= n) e->image_index = 0;
+        } else if (e.image_index < 0) {
+            e.image_index = std::fmod(e.image_index, n) + n;
+            if (e.image_index >= n) e.image_index = 0;
             wrapped = true;
         }
-        Handler h = kinds_.get(e->kind).on.animation_end;
-        if (wrapped && h) h(*this, *e);
-    }
-    scratch_phase_.swap(slots);
+        if (Handler h = kinds_.get(e.kind).on.animation_end; wrapped && h) h(*this, e);
+    });
 }
 
 void World::update_view() {

@@ -188,6 +188,19 @@ private:
     void remove_now(Entity& e, bool run_destroy);
     void flush_removed();
     void snapshot_active(std::vector<uint32_t>& out);
+    // Calls f(Entity&) for the active entities as they stood when the walk began, in creation order,
+    // skipping any that is no longer active when its turn comes.
+    template <class F>
+    void walk_active(F&& f) {
+        std::vector<uint32_t> slots;
+        slots.swap(scratch_phase_);  // a walk inside a walk gets a list of its own
+        snapshot_active(slots);
+        for (uint32_t s : slots) {
+            Entity* e = slots_[s].get();
+            if (e && e->active()) f(*e);
+        }
+        slots.swap(scratch_phase_);
+    }
     void compact_active();
     void collect(KindId cls, std::vector<uint32_t>& out) const;
     Rect box_or_point(const Entity& e) const;
