@@ -233,4 +233,28 @@ TEST_F(PlayerTest, TheHudShowsLivesScoreAndCoinsWithShadowsWhileInGame) {
     world().set_canvas(&canvas);
 }
 
+TEST_F(PlayerTest, ADeathWipesAndRestartsTheRoomWithALifeLessAndAFreshSmallPlayer) {
+    save(game::save_key::hp, 1);
+    std::string pit = "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n...P\nGGGGG\nendmap\n";
+    boot(pit);
+    EXPECT_EQ(pf().hp, 1);
+    for (int i = 0; i < 300 && player(); ++i) frame({Key::right});
+    ASSERT_EQ(player(), nullptr);
+    ASSERT_EQ(g().lives, 2) << "the lives fall only at the restart";
+    int wipe_at = -1, restart_at = -1;
+    for (int f = 1; f <= 200 && restart_at < 0; ++f) {
+        frame();
+        if (wipe_at < 0 && world().count(game::k::fadeout) > 0) wipe_at = f;
+        if (player()) restart_at = f;
+    }
+    EXPECT_EQ(wipe_at, 60) << "the closing wipe starts 60 frames after the death";
+    EXPECT_EQ(restart_at, 150) << "and the room restarts at frame 150";
+    EXPECT_EQ(g().lives, 1);
+    EXPECT_EQ(pf().hp, 0) << "the new player starts small";
+    frame();
+    EXPECT_EQ(world().count_all(game::k::fadein), 1) << "the restarted room opens with a wipe";
+    EXPECT_EQ(game::fields(*world().get(g().control)).fadein, 0);
+}
+
 }  // namespace
+

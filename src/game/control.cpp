@@ -48,7 +48,9 @@ void control_step(World& w, Entity& e) {
         g.lives += 1;
         g.coins = 0;
     }
-    if (f.fadein == 1) {
+    // A request made just before a room change in this same frame is for the new room: the wipe
+    // made now would end with the old one.
+    if (f.fadein == 1 && !w.room_change_pending()) {
         w.create(k::fadein, e.x, e.y);
         f.fadein = 0;
     }
