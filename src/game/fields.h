@@ -25,6 +25,9 @@ struct Fields final : engine::EntityData {
     // The wipes.
     double rectstart = 0, rectend = 0, spd = 0;
 
+    // The goals.
+    double activated = 0;
+
     // Blocks and moving platforms.
     double breakbrick = 0, xmov = 0, ymov = 0;
 

@@ -43,7 +43,13 @@ enum : engine::KindId {
     emptyhd,
     piranha,
     coinhd,
+    // The goals that end a level.
     goal,
+    goal_world1,
+    goal_world2,
+    goal_world3,
+    goal_world4,
+    goal_world5,
     // The networked mode.
     vorn,
     count

@@ -1,6 +1,7 @@
 #include "game/fields.h"
 #include "game/kinds.h"
 #include "game/control.h"
+#include "level/goals.h"
 #include "menus/pause.h"
 #include "net/engine/vorn.h"
 #include "player/player.h"
@@ -32,7 +33,6 @@ void register_classes(engine::KindTable& t, const engine::SpriteBank& sprites) {
     t.define(k::fireball, "fireball");
     auto& coin = t.define(k::coinhd, "coinhd");
     coin.sprite = sprites.find("coinhd");
-    t.define(k::goal, "goal");
     t.define(k::death_message, "death_message");
 }
 
@@ -44,6 +44,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_control_kinds(t, sprites);
     register_player_kinds(t, sprites);
     register_pause_kinds(t, sprites);
+    register_goal_kinds(t, sprites);
     register_net_kinds(t, sprites);
     t.finish();
 }

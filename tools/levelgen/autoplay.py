@@ -19,7 +19,7 @@ ROOMS = Path(__file__).resolve().parents[2] / "assets" / "rooms"
 def goal_x(room):
     for line in (ROOMS / f"{room}.room").read_text().splitlines():
         w = line.split()
-        if len(w) >= 4 and w[0] == "place" and w[1] == "goal":
+        if len(w) >= 4 and w[0] == "place" and w[1].startswith("goal"):
             return float(w[2])
     raise SystemExit(f"{room} has no goal")
 

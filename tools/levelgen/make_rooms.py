@@ -163,6 +163,11 @@ def random_level(n):
     return segs
 
 
+def goal_kind(n):
+    """A world's last level ends at the world's goal, the others at a plain one."""
+    return f"goal_world{world_of(n)}" if n % 5 == 0 else "goal"
+
+
 def level_room(n):
     w = world_of(n)
     m = build(LEVEL1 if n == 1 else random_level(n))
@@ -185,7 +190,7 @@ def level_room(n):
         "endmap",
         "place scrollingbg 0 0",
         "place chiby_ninja 0 0",
-        f"place goal {goal_x} {SURFACE * CELL} id=goal",
+        f"place {goal_kind(n)} {goal_x} {SURFACE * CELL} id=goal",
     ]
     return "\n".join(lines) + "\n"
 
