@@ -19,8 +19,8 @@ import os
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 PALETTE = [
-    ("# steel of the pole, light to deep shadow", None),
-    ("A", "f4f6fb"), ("a", "c5cde0"), ("b", "8d97b3"), ("c", "5b6482"),
+    ("# steel of the pole: its lit side and its shaded side", None),
+    ("A", "f4f6fb"), ("a", "c5cde0"),
     ("# gold: finial, trims, the lit star", None),
     ("G", "fff4b8"), ("g", "ffd65a"), ("h", "efb631"), ("i", "c7831c"), ("j", "8c5410"),
     ("# the star before it lights up: tarnished brass", None),
@@ -32,12 +32,12 @@ PALETTE = [
     ("# sparkles: white core, pale and golden arms", None),
     ("y", "fff6a8"), ("z", "ffd23c"),
     ("# light: see-through glow and rays, strongest first", None),
-    ("1", "fffbe0f0"), ("2", "fff6c0b8"), ("3", "ffeea078"), ("4", "ffe68040"),
+    ("1", "fffbe0f0"), ("2", "fff4b8d0"), ("3", "ffeb90a0"), ("4", "ffe27870"),
 ]
 
 
 class Layers:
-    """Back (glow), body (outlined part by part) and front (sparkles), composed in that order."""
+    """Back (light), body (outlined part by part) and front (sparkles), composed in that order."""
 
     def __init__(self, w, h):
         self.w, self.h = w, h
@@ -127,6 +127,17 @@ def sparkle(layers, kind, cx, cy):
     layers.stamp(layers.front, rows, cx - n // 2, cy - n // 2)
 
 
+LIGHTS = "1234"                   # the see-through light letters, strongest first
+
+
+def shine(layers, x, y, letter):
+    """Puts light behind the body, never covering stronger light with fainter."""
+    if 0 <= x < layers.w and 0 <= y < layers.h:
+        old = layers.back.get((x, y))
+        if old is None or old > letter:
+            layers.back[(x, y)] = letter
+
+
 def aura(layers, part, rings):
     """Light hugging a part's silhouette. rings lists, from the outline outwards, a light letter and
     how densely it is laid: "solid", "checker" or "sparse". See-through light over a dark level
@@ -159,7 +170,7 @@ def aura(layers, part, rings):
 
 FLAG_W, FLAG_H = 24, 64
 POLE_L, POLE_R = 11, 12           # the two columns of the pole, either side of the centre line
-FINIAL_TOP = 4
+FINIAL_TOP = 5
 FINIAL = [
     ".gggh.",
     "gGGghi",
@@ -180,8 +191,8 @@ EMBLEM = [                        # a gold star on the banner
     "..G..",
     ".Ggg.",
     "Ggggh",
-    ".ghh.",
-    ".h.i.",
+    ".ggh.",
+    ".g.h.",
 ]
 BANNER_LEN = 9                    # columns of cloth right of the pole
 BANNER_ROWS = 9
@@ -196,9 +207,10 @@ def banner(layers, top, amp, phase, droop=0.0):
     x0 = POLE_R + 2
     px = {}
     offs = []
-    for i in range(BANNER_LEN):
-        t = i / float(BANNER_LEN - 1)
+    for i in range(BANNER_LEN - 1):
+        t = i / float(BANNER_LEN - 2)
         offs.append(int(round(amp * t * math.sin(phase - i * 0.9) + droop * t * t)))
+    offs.append(offs[-1])         # the two points of the tail move together or it looks torn
     for i in range(BANNER_LEN):
         off = offs[i]
         slope = math.cos(phase - i * 0.9)
@@ -231,22 +243,46 @@ def banner(layers, top, amp, phase, droop=0.0):
         layers.put(layers.body, x, y, c)
 
 
+def flare(layers, cx, cy, reach, arm, diagonal=0):
+    """The finial flashing: a cross of light behind the ball, from `reach` out to `arm` pixels from
+    its centre. The arms are two pixels wide at the ball (it is centred on the boundary between two
+    columns and two rows, as the pole is), narrow to one and end in a dot, which makes them read as
+    light rather than as sticks; diagonal adds short spokes between them."""
+    for d in range(reach, arm + 1):
+        f = (d - reach) / max(1.0, arm - reach)
+        if f >= 0.8:
+            if d != arm:
+                continue
+            letter, widths = "3", (0,)
+        elif f >= 0.45:
+            letter, widths = "2", (0,)
+        else:
+            letter, widths = "1", (0, 1)
+        for w in widths:
+            for x, y in ((cx - 1 - d, cy - 1 + w), (cx + d, cy - 1 + w), (cx - 1 + w, cy - 1 - d)):
+                shine(layers, x, y, letter)
+    for d in range(reach - 1, reach - 1 + diagonal):
+        letter = "2" if d < reach - 1 + diagonal // 2 else "3"
+        for sx, sy in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+            shine(layers, cx + (d if sx > 0 else -1 - d), cy + (d if sy > 0 else -1 - d), letter)
+
+
 # Frame by frame: the banner's top hem, how hard it waves, its phase and sag, and the sparkles.
 FLAG_FRAMES = [
-    dict(top=43, amp=0.0, phase=0.4, droop=2.6,
+    dict(top=43, amp=0.0, phase=0.4, droop=2.0,
          sparkles=[("dot", 10, FINIAL_TOP + 1)]),
     dict(top=35, amp=0.8, phase=1.4, droop=1.0,
          sparkles=[("mid", 17, 48), ("small", 7, 42), ("dot", 8, 51)]),
     dict(top=26, amp=1.0, phase=2.8, droop=0.0,
          sparkles=[("mid", 19, 39), ("small", 7, 33), ("dot", 16, 46), ("dot", 6, 48)]),
-    dict(top=17, amp=1.2, phase=4.2, droop=0.0, aura=[("2", "sparse")],
+    dict(top=18, amp=1.2, phase=4.2, droop=0.0, flare=(4, 6, 0),
          sparkles=[("big", 5, 24), ("mid", 19, 30), ("small", 8, 37), ("dot", 16, 41)]),
     # The flourish: the banner snaps out at the top, the finial flares, stars fly off it.
-    dict(top=12, amp=1.2, phase=5.6, droop=-0.8, aura=[("1", "solid"), ("2", "checker"), ("3", "sparse")], shine=True,
-         sparkles=[("big", 4, 6), ("big", 20, 4), ("mid", 3, 17), ("mid", 21, 25),
-                   ("small", 6, 26), ("small", 15, 1), ("dot", 2, 11), ("dot", 9, 30)]),
-    dict(top=12, amp=0.8, phase=7.0, droop=0.0, aura=[("2", "solid"), ("3", "sparse")], shine=True,
-         sparkles=[("mid", 4, 9), ("small", 20, 4), ("dot", 21, 24)]),
+    dict(top=13, amp=1.2, phase=5.6, droop=-0.8, flare=(4, 11, 3), shine=True,
+         sparkles=[("big", 4, 16), ("big", 20, 3), ("mid", 4, 3), ("mid", 21, 27),
+                   ("small", 7, 27), ("dot", 16, 1), ("dot", 1, 10), ("dot", 9, 33)]),
+    dict(top=13, amp=0.8, phase=7.0, droop=0.0, flare=(4, 7, 0), shine=True,
+         sparkles=[("mid", 4, 14), ("small", 20, 3), ("dot", 21, 26)]),
 ]
 
 
@@ -259,8 +295,8 @@ def flag_frame(n):
         for x, c in enumerate(row):
             if c != ".":
                 finial[(9 + x, FINIAL_TOP + y)] = c
-    if spec.get("aura"):
-        aura(L, finial, spec["aura"])
+    if spec.get("flare"):
+        flare(L, 12, FINIAL_TOP + 3, *spec["flare"])
     for (x, y), c in finial.items():
         L.put(L.body, x, y, c)
     collar = FINIAL_TOP + 6
@@ -355,17 +391,6 @@ def star(layers, r_out, shades, core=None):
             layers.put(layers.body, x, y, c)
 
 
-LIGHTS = "1234"                   # the see-through light letters, strongest first
-
-
-def shine(layers, x, y, letter):
-    """Puts light behind the body, never covering stronger light with fainter."""
-    if 0 <= x < layers.w and 0 <= y < layers.h:
-        old = layers.back.get((x, y))
-        if old is None or old > letter:
-            layers.back[(x, y)] = letter
-
-
 def rays(layers, length, start, thick_to=0.0, fade=0):
     """Rays out of the star's centre through its five notches and past its five tips, the notch
     rays the longer. A ray fades from the strongest light (or `fade` steps below it) to the next,
@@ -427,9 +452,9 @@ def pedestal(layers):
         layers.put(layers.body, x, y, c)
 
 
-# Frame by frame: the star's radius, its colours and hot core, its halo, its rays as (length,
-# start, two pixels wide up to, fade) and its sparkles. The burst peaks on frame 4; frame 5 is the star
-# lit and at rest.
+# Frame by frame: the star's radius (it swells a little at the burst), its colours and hot core,
+# its halo, its rays as (length, start, two pixels wide up to, fade) and its sparkles. The burst
+# peaks on frames 3 and 4; frame 5 is the star lit and at rest.
 DULL = ("d", "e", "f", "F")
 GOLD = ("G", "g", "h", "i")
 HOT = ("W", "G", "g", "h")
@@ -438,17 +463,21 @@ STAR_FRAMES = [
          sparkles=[("dot", 14, 10)]),
     dict(r=STAR_R, shades=GOLD, core=[(2.2, "G")], aura=[("2", "sparse")], rays=[],
          sparkles=[("small", 30, 6)]),
-    dict(r=STAR_R + 0.5, shades=HOT, core=[(2.0, "W"), (3.8, "G")], aura=[("1", "solid"), ("3", "sparse")],
+    dict(r=STAR_R + 0.5, shades=HOT, core=[(2.0, "W"), (3.8, "G")],
+         aura=[("1", "solid"), ("3", "sparse")],
          rays=[(18.0, 10.0, 0.0, 1)],
          sparkles=[("small", 5, 6), ("small", 35, 10), ("dot", 20, 0)]),
-    dict(r=STAR_R + 1.0, shades=HOT, core=[(3.0, "W"), (5.0, "G")], aura=[("1", "solid"), ("2", "checker"), ("3", "sparse")],
+    dict(r=STAR_R + 1.0, shades=HOT, core=[(3.0, "W"), (5.0, "G")],
+         aura=[("1", "solid"), ("2", "checker"), ("3", "sparse")],
          rays=[(24.0, 10.0, 18.0, 0)],
          sparkles=[("big", 4, 4), ("mid", 36, 6), ("small", 2, 24), ("small", 37, 26), ("dot", 20, 0)]),
-    dict(r=STAR_R + 0.5, shades=HOT, core=[(2.5, "W"), (4.5, "G")], aura=[("1", "solid"), ("1", "checker"), ("2", "sparse")],
+    dict(r=STAR_R + 0.5, shades=HOT, core=[(2.5, "W"), (4.5, "G")],
+         aura=[("1", "solid"), ("1", "checker"), ("2", "sparse")],
          rays=[(28.0, 10.0, 17.0, 0)],
          sparkles=[("big", 35, 4), ("big", 3, 17), ("mid", 6, 3), ("mid", 36, 22), ("small", 27, 1),
                    ("small", 3, 31), ("small", 37, 35), ("dot", 12, 1), ("dot", 1, 9)]),
-    dict(r=STAR_R, shades=GOLD, core=[(1.5, "W"), (3.0, "G")], aura=[("2", "solid"), ("3", "sparse")],
+    dict(r=STAR_R, shades=GOLD, core=[(1.5, "W"), (3.0, "G")],
+         aura=[("1", "checker"), ("3", "sparse")],
          rays=[(17.0, 12.0, 0.0, 1)],
          sparkles=[("mid", 5, 5), ("small", 35, 9), ("dot", 36, 27)]),
 ]
@@ -498,7 +527,7 @@ def main():
     out.append(sprite_block(
         "goal", (FLAG_W, FLAG_H), (FLAG_W // 2, FLAG_H), (8, 0, 16, FLAG_H),
         [flag_frame(n) for n in range(6)],
-        "Foot of the pole at the origin; the mask runs the pole's whole height, plinth wide."))
+        "Foot of the pole at the origin; the mask: the pole's whole height, as wide as the plinth's top."))
     out.append(sprite_block(
         "goal_world", (STAR_W, STAR_H), (STAR_W // 2, STAR_H), (7, 3, 33, STAR_H),
         [star_frame(n) for n in range(6)],
