@@ -73,6 +73,19 @@ protected:
     void frames(int n, std::initializer_list<engine::Key> held = {}) {
         for (int i = 0; i < n; ++i) frame(held);
     }
+    // A touch at a place in the room: down for one frame, up in the next (where it acts).
+    void tap(double room_x, double room_y) {
+        double wx = room_x - world().view().left, wy = room_y - world().view().top;
+        engine::RawInput raw;
+        raw.pointers.push_back({0, wx, wy});
+        raw.mouse_x = wx;
+        raw.mouse_y = wy;
+        world().set_raw_input(raw);
+        world().step_frame();
+        raw.pointers.clear();
+        world().set_raw_input(raw);
+        world().step_frame();
+    }
 
     std::filesystem::path data_dir;
     engine::NullCanvas canvas;

@@ -256,5 +256,35 @@ TEST_F(PlayerTest, ADeathWipesAndRestartsTheRoomWithALifeLessAndAFreshSmallPlaye
     EXPECT_EQ(game::fields(*world().get(g().control)).fadein, 0);
 }
 
+TEST_F(PlayerTest, OnScreenKeysAndThePadDriveThePlayerLikeTheKeyboard) {
+    boot(flat_room());
+    frames(3);
+    double y0 = player()->y;
+    // A finger on the jump button's region (window pixels) and another on the right arrow's.
+    engine::RawInput touch;
+    touch.pointers.push_back({1, 1100, 500});
+    touch.pointers.push_back({2, 400, 480});
+    world().set_raw_input(touch);
+    world().step_frame();
+    EXPECT_LT(player()->y, y0) << "the jump region acts as Space";
+    EXPECT_GT(pf().motionspd, 0) << "the right-arrow region acts as the Right key";
+
+    // The lowest connected pad: its direction pad walks, A jumps.
+    boot(flat_room());
+    frames(3);
+    engine::RawInput pad;
+    pad.pads[2].connected = true;
+    pad.pads[2].held.set(static_cast<size_t>(engine::PadButton::dpad_left));
+    pad.pads[3].connected = true;
+    pad.pads[3].held.set(static_cast<size_t>(engine::PadButton::dpad_right));
+    world().set_raw_input(pad);
+    world().step_frame();
+    EXPECT_LT(pf().motionspd, 0) << "slot 2 is the lowest connected pad";
+    pad.pads[2].held.set(static_cast<size_t>(engine::PadButton::a));
+    world().set_raw_input(pad);
+    world().step_frame();
+    EXPECT_LT(pf().vsp, 0) << "A jumps";
+}
+
 }  // namespace
 

@@ -33,6 +33,7 @@ enum : engine::KindId {
     player,
     player_death,
     death_message,
+    coinshop,
     create_buttons,
     button_a,
     button_b,

@@ -33,7 +33,6 @@ void register_classes(engine::KindTable& t, const engine::SpriteBank& sprites) {
     t.define(k::fireball, "fireball");
     auto& coin = t.define(k::coinhd, "coinhd");
     coin.sprite = sprites.find("coinhd");
-    t.define(k::death_message, "death_message");
 }
 
 }  // namespace
@@ -43,6 +42,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_classes(t, sprites);
     register_control_kinds(t, sprites);
     register_player_kinds(t, sprites);
+    register_death_kinds(t, sprites);
     register_pause_kinds(t, sprites);
     register_goal_kinds(t, sprites);
     register_net_kinds(t, sprites);

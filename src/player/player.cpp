@@ -9,7 +9,6 @@
 #include "game/fields.h"
 #include "game/game.h"
 #include "game/kinds.h"
-#include "game/level_table.h"
 #include "game/save_file.h"
 
 namespace game {
@@ -386,54 +385,6 @@ void create_buttons_create(World& w, Entity&) {
     w.create(k::controller, 0, 0);
 }
 
-// --- the player's death ------------------------------------------------------------------------
-
-void player_death_create(World& w, Entity& e) {
-    if (Entity* p = w.first(k::player)) {
-        e.xscale = p->xscale;
-        e.yscale = p->yscale;
-    }
-    w.audio().set_pitch(kLevelMusic, 1);
-    e.gravity = 1;
-    e.vspeed = -18;
-    e.depth = -500;
-    w.audio().play("sfx_death", false);
-    e.timer[0] = 60;
-    e.timer[1] = 150;
-    Game& g = game(w);
-    SaveFile save(g.data_dir);
-    save.write(save_key::lives, g.lives - 1);
-    int level = levels::level_number(w.room().name);
-    if (levels::is_resume_number(level)) save.write(save_key::current_level, level);
-    save.close();
-}
-
-void player_death_timer0(World& w, Entity& e) {
-    if (game(w).lives > 0) w.create(k::fadeout, e.x, e.y);
-}
-
-void player_death_timer1(World& w, Entity& e) {
-    Game& g = game(w);
-    {
-        SaveFile save(g.data_dir);
-        save.write(save_key::hp, 0);
-        save.close();
-    }
-    {
-        SaveFile save(g.data_dir);
-        save.write(save_key::shoot, 0);
-        save.close();
-    }
-    if (g.lives > 0) {
-        g.lives -= 1;
-        request_fade_in(w);
-        w.restart_room();
-    } else {
-        w.create(k::death_message, w.view().left + 450, w.view().top + 285);
-    }
-    (void)e;
-}
-
 }  // namespace
 
 void playerslist(World& w, Entity& e) {
@@ -500,10 +451,6 @@ void register_player_kinds(engine::KindTable& t, const engine::SpriteBank& sprit
     pad.on.create = button_create<kPad>;
     pad.on.step = button_step<kPad>;
 
-    auto& death = t.define(k::player_death, "player_death");
-    death.on.create = player_death_create;
-    death.on.timer[0] = player_death_timer0;
-    death.on.timer[1] = player_death_timer1;
 }
 
 }  // namespace game

@@ -1,0 +1,201 @@
+// The player's death: the body's jump out of the view, the lives saved, and 150 frames later a
+// restart of the level with a life fewer, or, with no lives left, the offer to continue for 1000
+// coins or give up to the world's failed screen.
+#include "engine/world.h"
+#include "game/control.h"
+#include "game/fields.h"
+#include "game/game.h"
+#include "game/kinds.h"
+#include "game/level_table.h"
+#include "game/save_file.h"
+#include "player/player.h"
+
+namespace game {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+
+constexpr double kContinuePrice = 1000;
+
+// --- player_death ---------------------------------------------------------------------------------
+
+void player_death_create(World& w, Entity& e) {
+    if (Entity* p = w.first(k::player)) {
+        e.xscale = p->xscale;
+        e.yscale = p->yscale;
+    }
+    w.audio().set_pitch(kLevelMusic, 1);
+    e.gravity = 1;
+    e.vspeed = -18;
+    w.audio().play("sfx_death", false);
+    e.timer[0] = 60;
+    e.timer[1] = 150;
+    Game& g = game(w);
+    SaveFile save(g.data_dir);
+    save.write(save_key::lives, g.lives - 1);
+    // A death in a world's first level leaves the resume point as it was.
+    int level = levels::level_number(w.room().name);
+    if (levels::is_resume_number(level)) save.write(save_key::current_level, level);
+    save.close();
+}
+
+// The closing wipe, when a restart is coming.
+void player_death_timer0(World& w, Entity& e) {
+    if (game(w).lives > 0) w.create(k::fadeout, e.x, e.y);
+}
+
+void player_death_timer1(World& w, Entity&) {
+    Game& g = game(w);
+    {
+        SaveFile save(g.data_dir);
+        save.write(save_key::hp, 0);
+        save.close();
+    }
+    {
+        SaveFile save(g.data_dir);
+        save.write(save_key::shoot, 0);
+        save.close();
+    }
+    if (g.lives > 0) {
+        g.lives -= 1;
+        request_fade_in(w);
+        w.restart_room();
+    } else {
+        w.create(k::death_message, w.view().left + 450, w.view().top + 285);
+    }
+}
+
+// --- death_message: the continue offer ------------------------------------------------------------
+
+// The buttons, relative to the offer's position; every bound is strict.
+struct Region {
+    double left, right, top, bottom;
+    bool holds(double x, double y) const { return x > left && x < right && y > top && y < bottom; }
+};
+constexpr Region kLeftButton{120, 193.5, 153, 223.5}, kRightButton{240, 315, 153, 223.5};
+
+void set_pause_button(World& w, bool on) {
+    // Found whether awake or not: the offer puts it to sleep and a paid continue wakes it.
+    if (on) {
+        w.activate_kind(k::oPause_Mobile);
+    } else {
+        w.for_each(k::oPause_Mobile, [&](Entity& p) { w.set_active(p, false); });
+    }
+}
+
+void offer_create(World& w, Entity& e) {
+    e.image_index = 0;
+    e.image_speed = 0;
+    e.xscale = e.yscale = 1.5;
+    w.create(k::coinshop, e.x + 100, e.y - 70);
+    set_pause_button(w, false);
+}
+
+void offer_released(World& w, Entity& e) {
+    Game& g = game(w);
+    double money;
+    {
+        SaveFile save(g.data_dir);
+        money = save.read(save_key::money, 0);
+    }
+    double mx = w.pointer_room_x() - e.x, my = w.pointer_room_y() - e.y;
+    bool left = kLeftButton.holds(mx, my), right = kRightButton.holds(mx, my);
+    if (e.image_index == 0) {
+        if (left) {
+            int failed = w.find_room(levels::failed_room(levels::world_of_room(w.room().name)));
+            if (levels::level_number(w.room().name) != 0 && failed >= 0) w.goto_room(failed);
+            w.audio().play("sfx_death", false);
+        } else if (right && money >= kContinuePrice) {
+            w.restart_room();
+            g.lives = 0;
+            set_pause_button(w, true);
+            SaveFile save(g.data_dir);
+            save.write(save_key::money, money - kContinuePrice);
+            save.close();
+            w.audio().play("sfx_coin", false);
+        } else if (right) {
+            e.image_index = 1;
+            w.audio().play("sfx_death", false);
+        }
+    } else {
+        if (left) e.image_index = 0;
+        if (left || right) w.audio().play("sfx_coin", false);
+    }
+}
+
+void offer_text(World& w, double x, double y, const char* s, engine::Font font) {
+    engine::TextDraw t;
+    t.font = font;
+    t.halign = engine::HAlign::centre;
+    t.x = x + 2;
+    t.y = y + 2;
+    t.colour = 0x404040;
+    w.canvas().text(t, s);
+    t.x = x;
+    t.y = y;
+    t.colour = 0xFFFFFF;
+    w.canvas().text(t, s);
+}
+
+// The page's words, over the panel.
+void offer_draw(World& w, Entity& e) {
+    w.draw_self(e);
+    double cx = e.x + 174;
+    if (e.image_index == 0) {
+        offer_text(w, cx, e.y + 22, "CONTINUE?", engine::Font::grobold);
+        offer_text(w, cx, e.y + 82, "1000 coins to play on", engine::Font::impact);
+    } else {
+        offer_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::grobold);
+        offer_text(w, cx, e.y + 82, "Collect 1000 coins first", engine::Font::impact);
+    }
+}
+
+// --- coinshop: the money badge --------------------------------------------------------------------
+
+void coinshop_create(World&, Entity& e) { e.image_speed = 0.4; }
+
+void coinshop_draw_end(World& w, Entity& e) {
+    double money;
+    {
+        SaveFile save(game(w).data_dir);
+        money = save.read(save_key::money, 0);
+    }
+    engine::TextDraw t;
+    t.font = engine::Font::grobold;
+    t.x = e.x + 60;
+    t.y = e.y + 12;
+    t.colour = 0x404040;
+    std::string s = std::to_string(static_cast<long long>(money));
+    w.canvas().text(t, s);
+    t.x = e.x + 58;
+    t.y = e.y + 10;
+    t.colour = 0xFFFFFF;
+    w.canvas().text(t, s);
+}
+
+}  // namespace
+
+void register_death_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    auto& death = t.define(k::player_death, "player_death");
+    death.depth = -500;
+    death.on.create = player_death_create;
+    death.on.timer[0] = player_death_timer0;
+    death.on.timer[1] = player_death_timer1;
+
+    auto& offer = t.define(k::death_message, "death_message");
+    offer.sprite = sprites.find("death_message");
+    offer.depth = -2000;
+    offer.on.create = offer_create;
+    offer.on.pointer_released = offer_released;
+    offer.on.draw = offer_draw;
+
+    auto& badge = t.define(k::coinshop, "coinshop");
+    badge.sprite = sprites.find("coinhd");
+    badge.depth = -2001;
+    badge.on.create = coinshop_create;
+    badge.on.draw_end = coinshop_draw_end;
+}
+
+}  // namespace game
