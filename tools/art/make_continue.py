@@ -24,6 +24,22 @@ LEFT_BOX = (40, 51, 25, 24)    # x, y, width, height in authored pixels
 RIGHT_BOX = (80, 51, 25, 24)
 BADGE_BOX = (9, 51, 24, 24)    # balances the pair of buttons, which sit right of the centre
 
+# The touch regions the offer tests, relative to its position, in game pixels at its scale of 1.5:
+# left, right, top, bottom.
+TOUCH_LEFT = (120, 193.5, 153, 223.5)
+TOUCH_RIGHT = (240, 315, 153, 223.5)
+GAME_SCALE = 2 * 1.5   # authored scale times the scale the offer is drawn at
+
+
+def check_boxes():
+    """Each button must lie inside its touch region; half a pixel hanging over is the most a
+    region that does not fall on the pixel grid leaves."""
+    for box, (l, r, t, b) in ((LEFT_BOX, TOUCH_LEFT), (RIGHT_BOX, TOUCH_RIGHT)):
+        x, y, w, h = box
+        inside = (x >= l / GAME_SCALE and x + w <= r / GAME_SCALE + 0.5 and
+                  y >= t / GAME_SCALE and y + h <= b / GAME_SCALE + 0.5)
+        assert inside, "button %r leaves its touch region" % (box,)
+
 # Local to this sprite; `base` supplies transparency and the outline ink K.
 PALETTE = [
     # the panel: a steel-blue frame lit from the top left around a deep navy field
@@ -38,12 +54,11 @@ PALETTE = [
     ("A", "8ae884"), ("a", "3fbc4c"), ("e", "24813a"), ("E", "14502a"),
     # back: blue-grey
     ("B", "b9c6e0"), ("b", "7d8fb8"), ("n", "56668f"), ("N", "343f62"),
-    # continue when it cannot be had: flat greys with a dim symbol
+    # continue when it cannot be had: dull greys with a dim symbol
     ("X", "767b8c"), ("x", "5d6172"), ("y", "4a4d5c"), ("Y", "33353f"), ("z", "8d91a0"),
     # the badge: a heart for the lost lives, a coin for the missing money
-    ("H", "ffb0a4"), ("h", "f0524a"), ("i", "c02a34"), ("I", "7a1428"),
+    ("H", "ffb0a4"), ("h", "f0524a"), ("i", "c02a34"),
     ("C", "fff4b8"), ("c", "ffd65a"), ("d", "efb631"), ("D", "c7831c"), ("o", "8c5410"),
-    ("w", "f4f4f4"),
 ]
 
 
@@ -92,17 +107,23 @@ def depths(shape, diagonal=True):
 
 
 def side(d, p):
-    """Which way a pixel faces the edge nearest to it: 'lit' on the top and left, 'shade' on the
-    bottom and right, 'mid' where it faces both (the top right and bottom left corners)."""
+    """Which way a pixel faces the edge nearest to it: 'lit' where the outside lies above or to
+    the left, 'shade' below or to the right, 'mid' on the diagonal of the top right and bottom
+    left corners, where it lies both ways at once. The outside is looked for a little beyond the
+    pixel's own depth, so a corner splits cleanly along its diagonal."""
     x, y = p
-    here = d[p]
-    up = d.get((x, y - 1), -1) < here or d.get((x - 1, y), -1) < here
-    down = d.get((x, y + 1), -1) < here or d.get((x + 1, y), -1) < here
-    if up and not down:
+    reach = d[p] + 2
+    sx = sy = 0
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            if (x + dx, y + dy) not in d:
+                sx += dx
+                sy += dy
+    lean = sx + sy
+    if lean < 0:
         return "lit"
-    if down and not up:
+    if lean > 0:
         return "shade"
-    # the corners: lean on which half of the shape the pixel is in
     return "mid"
 
 
@@ -117,8 +138,6 @@ def panel():
         elif dep <= 2:
             # the frame: a raised lip, bright on top, dark underneath
             ch = {"lit": "L" if dep == 1 else "l", "shade": "m" if dep == 2 else "M", "mid": "l"}[s]
-            if s == "mid":
-                ch = "l" if y < H // 2 else "M"
         elif dep == 3:
             ch = "k"
         elif dep == 4:
@@ -127,8 +146,8 @@ def panel():
         else:
             ch = "P"
         img[y][x] = ch
-    # a groove between the words and the buttons
-    for x in range(12, W - 12):
+    # a groove between the words and the buttons, as wide as the row of things under it
+    for x in range(BADGE_BOX[0], RIGHT_BOX[0] + RIGHT_BOX[2]):
         img[48][x] = "g"
         img[49][x] = "G"
     return img
@@ -149,15 +168,13 @@ def button(light, base, shade, rim, rim_rows=3):
         elif p in df and df[p] > 0:
             s = side(df, p)
             if df[p] == 1:
-                img[y][x] = {"lit": light, "shade": shade, "mid": base}[s]
                 if s == "mid":
-                    img[y][x] = light if y < bh // 2 else shade
+                    s = "lit" if y < bh // 2 else "shade"
+                img[y][x] = light if s == "lit" else shade
             else:
                 img[y][x] = base
-        elif p in df:
-            img[y][x] = rim if y > 2 else shade   # the face's bottom edge falls onto the rim
         else:
-            img[y][x] = rim
+            img[y][x] = rim   # below the face, and the face's own bottom edge
     return img
 
 
@@ -389,6 +406,7 @@ def block():
 
 
 def main():
+    check_boxes()
     out = [
         "# The continue offer shown when the last life is lost, drawn at scale 1.5 by the game,",
         "# which writes the words over the upper part itself.",
