@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang++ into build-fuzz and runs each for SECONDS seconds (the
-# targets run one after another, so the whole run takes about three times SECONDS). Exits non-zero
+# targets run one after another, so the whole run takes about four times SECONDS). Exits non-zero
 # when a target finds a crash, a sanitizer report or a broken check; what it found is kept in
 # build-fuzz/artifacts/.
 set -euo pipefail
-seconds="${1:-20}"
+seconds="${1:-15}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
     echo "usage: $0 SECONDS (a whole number, at least 1)" >&2
     exit 2
@@ -20,7 +20,7 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNR_FUZZ=ON -DNR_TESTS=OFF -DNR_SDL=OFF -DNR_BENCH=OFF -DNR_SANITIZE=OFF >/dev/null
-targets=(byte_buffer master_datagram master_stream)
+targets=(byte_buffer master_datagram master_stream skarn)
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/artifacts

@@ -49,7 +49,7 @@ struct FakeTraversal final : net::Traversal {
         calls.push_back("config");
         config_args = {master, port, reconnect, timeouts, debug, silent};
     }
-    int createServer(net::TraversalContext&, int, engine::ByteBuffer&, std::vector<std::string>*) override {
+    int createServer(net::TraversalContext&, int, engine::ByteBuffer&, std::vector<std::string>*, int) override {
         calls.push_back("createServer");
         return 1;
     }

@@ -28,6 +28,13 @@ struct Fields final : engine::EntityData {
     // The goals.
     double activated = 0;
 
+    // A results screen: the best score it read when it was made.
+    double best = 0;
+
+    // The front end: the title's pulse, and what a world button read when it was made.
+    double growing = 0;
+    double resume = 0;
+
     // Blocks and moving platforms.
     double breakbrick = 0, xmov = 0, ymov = 0;
 

@@ -51,6 +51,28 @@ enum : engine::KindId {
     goal_world3,
     goal_world4,
     goal_world5,
+    // The title, character select and world select.
+    title,
+    single_player,
+    select_nerlo,
+    select_rummo,
+    confirm,
+    lock,
+    unlockworld,
+    previous,
+    next,
+    exit,
+    // The world results screens, each named after its room.
+    world1score,
+    world2score,
+    world3score,
+    world4score,
+    world5score,
+    world1failed,
+    world2failed,
+    world3failed,
+    world4failed,
+    world5failed,
     // The networked mode.
     vorn,
     count

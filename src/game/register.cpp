@@ -2,8 +2,11 @@
 #include "game/kinds.h"
 #include "game/control.h"
 #include "level/goals.h"
+#include "menus/front.h"
 #include "menus/pause.h"
+#include "menus/results.h"
 #include "net/engine/vorn.h"
+#include "net/traversal/skarn_traversal.h"
 #include "player/player.h"
 
 namespace game {
@@ -45,7 +48,10 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_death_kinds(t, sprites);
     register_pause_kinds(t, sprites);
     register_goal_kinds(t, sprites);
+    register_results_kinds(t, sprites);
+    register_front_kinds(t, sprites);
     register_net_kinds(t, sprites);
+    net::set_traversal_maker([] { return skarn::make_skarn_traversal(); });
     t.finish();
 }
 

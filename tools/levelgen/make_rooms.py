@@ -195,7 +195,7 @@ def level_room(n):
     return "\n".join(lines) + "\n"
 
 
-def screen_room(name, world=1):
+def screen_room(name, world=1, places=()):
     return "\n".join([
         "# A screen of the game's front end. Made by tools/levelgen/make_rooms.py.",
         f"room {name}",
@@ -204,7 +204,13 @@ def screen_room(name, world=1):
         f"background bg_world{world}",
         f"colour {WORLD_COLOURS[world]}",
         "place scrollingbg 0 0",
+        *places,
     ]) + "\n"
+
+
+def results_room(name, world):
+    """A world's results screen: the panel in the middle of the view, the level music stopped."""
+    return screen_room(name, world, [f"place {name} 400 140", "place stop_music 0 0"])
 
 
 def main():
@@ -217,9 +223,11 @@ def main():
         if name.startswith("hd_level"):
             n = 1 if name == "hd_level" else int(name[len("hd_level"):])
             text = level_room(n)
+        elif name.startswith("world"):
+            text = results_room(name, int(name[5]))
         else:
             digits = [c for c in name if c.isdigit()]
-            text = screen_room(name, int(digits[0]) if digits and name.startswith(("menuworld", "world")) else 1)
+            text = screen_room(name, int(digits[0]) if digits and name.startswith("menuworld") else 1)
         (ROOMS / f"{name}.room").write_text(text)
 
 

@@ -19,13 +19,13 @@ void skarn_config(engine::World& w, VornState& s, const std::string& master_ip, 
 }
 
 int skarn_createServer(engine::World& w, VornState& s, int udp_socket, engine::ByteBuffer& buffer,
-                       std::vector<std::string>* players) {
+                       std::vector<std::string>* players, int max_clients) {
     if (!s.traversal) {
         vorn_debugger(w, s, "skarn_createServer", vlog::warning, "No traversal layer is attached.");
         return 0;
     }
     TraversalContext ctx{w, *s.network};
-    return s.traversal->createServer(ctx, udp_socket, buffer, players);
+    return s.traversal->createServer(ctx, udp_socket, buffer, players, max_clients);
 }
 
 void skarn_serverPunch(engine::World& w, VornState& s) {

@@ -32,9 +32,10 @@ public:
     virtual ~Traversal() = default;
     virtual void config(TraversalContext& ctx, const std::string& master_ip, int master_port, int reconnect_steps,
                         int connection_timeouts, int debug, int silent) = 0;
-    // 1 started, 0 failed. `players` is null when the engine has no player list.
+    // 1 started, 0 failed. `players` is null when the engine has no player list; the layer takes
+    // in punching clients only while the list has room for `max_clients`.
     virtual int createServer(TraversalContext& ctx, int udp_socket, engine::ByteBuffer& buffer,
-                             std::vector<std::string>* players) = 0;
+                             std::vector<std::string>* players, int max_clients) = 0;
     virtual void serverPunch(TraversalContext& ctx) = 0;
     // Every network event comes through, those without bytes too.
     virtual void serverNetworking(TraversalContext& ctx, engine::NetEvent& event) = 0;
@@ -52,7 +53,7 @@ public:
 void skarn_config(engine::World& w, VornState& s, const std::string& master_ip, int master_port, int reconnect_steps,
                   int connection_timeouts, int debug, int silent);
 int skarn_createServer(engine::World& w, VornState& s, int udp_socket, engine::ByteBuffer& buffer,
-                       std::vector<std::string>* players);
+                       std::vector<std::string>* players, int max_clients);
 void skarn_serverPunch(engine::World& w, VornState& s);
 void skarn_serverNetworking(engine::World& w, VornState& s);  // the current network event
 void skarn_stopServer(engine::World& w, VornState& s);

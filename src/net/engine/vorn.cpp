@@ -14,6 +14,11 @@
 namespace net {
 namespace {
 
+TraversalMaker& traversal_maker() {
+    static TraversalMaker maker = nullptr;
+    return maker;
+}
+
 std::string& master_setting() {
     static std::string address = "127.0.0.1";
     return address;
@@ -80,6 +85,8 @@ engine::Network* vorn_network(engine::World& w) {
     return s ? s->network.get() : nullptr;
 }
 
+void set_traversal_maker(TraversalMaker maker) { traversal_maker() = maker; }
+
 bool vorn_attachTraversal(engine::World& w, std::unique_ptr<Traversal> traversal) {
     VornState* s = vorn_object_state(w);
     if (!s) return false;
@@ -113,6 +120,7 @@ void vorn_init(engine::World& w, engine::Entity& self) {
     // 6.
     if (s.use_skarn == 1) {
         vorn_debugger(w, s, "vorn_init", vlog::info, "Starting skarn...");
+        if (!s.traversal && traversal_maker()) s.traversal = traversal_maker()();
         configure_traversal(w, s);
     }
 

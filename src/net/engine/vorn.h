@@ -50,6 +50,10 @@ engine::Network* vorn_network(engine::World& w);
 // Gives the engine its traversal layer, to be done before a session starts; with `use_skarn` 1 the
 // layer is configured at once, as the initialisation would have. False without an engine entity.
 bool vorn_attachTraversal(engine::World& w, std::unique_ptr<Traversal> traversal);
+// The traversal layer that `vorn_init` attaches to every new engine while `use_skarn` is 1. The game
+// names it once at start-up; the engine itself knows no layer, and runs without one when none is named.
+using TraversalMaker = std::unique_ptr<Traversal> (*)();
+void set_traversal_maker(TraversalMaker maker);
 
 // Events of the engine entity.
 void vorn_init(engine::World& w, engine::Entity& self);
