@@ -53,7 +53,9 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
 
 TEST(CommandLine, ReportAfterFramesInTheFirstLevel) {
     auto data = scratch("report");
-    Outcome r = run_game("--headless --frames 5 --report --data-dir " + data.string());
+    Outcome title = run_game("--headless --frames 2 --report --data-dir " + data.string());
+    EXPECT_NE(title.out.find("\"room\":\"menu\""), std::string::npos) << "the game opens on its title\n" << title.out;
+    Outcome r = run_game("--headless --room hd_level --frames 5 --report --data-dir " + data.string());
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* field : {"\"room\":\"hd_level\"", "\"frame\":5", "\"score\":0", "\"lives\":2", "\"coins\":0",
                               "\"entities\":", "\"kinds\":{", "\"player\":1", "\"player\":{\"x\":", "\"grounded\":1"})
@@ -80,7 +82,7 @@ TEST(CommandLine, PlaysARoomFileFromAnywhereAndReportsItsMistakesWithTheirLine) 
 TEST(CommandLine, ARecordedRunReplaysToTheSameReport) {
     auto dir = scratch("record");
     std::string replay = std::string(NR_TEST_DIR) + "/replays/hd_level.replay";
-    std::string common = " --headless --frames 900 --report --seed 7";
+    std::string common = " --headless --room hd_level --frames 900 --report --seed 7";
     // Play the kept run while recording it, then play the recording: both end in the same state.
     Outcome first = run_game("--replay " + replay + " --record " + (dir / "again.replay").string() + common +
                              " --data-dir " + (dir / "a").string());

@@ -89,6 +89,7 @@ struct Parser {
         double map_x = 0, map_y = 0;
         bool in_map = false, have_name = false, have_size = false, ok = true;
         int map_row = 0;
+        std::vector<std::vector<Placement>> map_rows;
         size_t pos = 0;
         while (pos <= text.size()) {
             size_t end = text.find('\n', pos);
@@ -99,9 +100,15 @@ struct Parser {
             if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
             if (in_map) {
                 if (raw == "endmap") {
+                    // The map's entities are made from its bottom row up, so that whatever stands on
+                    // the ground finds it there when it is created.
+                    for (auto row = map_rows.rbegin(); row != map_rows.rend(); ++row)
+                        room.placements.insert(room.placements.end(), row->begin(), row->end());
+                    map_rows.clear();
                     in_map = false;
                     continue;
                 }
+                map_rows.emplace_back();
                 for (size_t c = 0; c < raw.size(); ++c) {
                     char ch = raw[c];
                     if (ch == '.' || ch == ' ') continue;
@@ -117,7 +124,7 @@ struct Parser {
                         p.x += cell / 2.0;
                         p.y += cell;
                     }
-                    room.placements.push_back(p);
+                    map_rows.back().push_back(p);
                 }
                 ++map_row;
                 continue;

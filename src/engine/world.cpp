@@ -246,6 +246,9 @@ void World::change_kind(Entity& e, KindId kind) {
     e.kind = kind;
     if (!e.data) e.data = kinds_.make_data(kind);
     const Kind& k = kinds_.get(kind);
+    // The new kind's picture, where it has one of its own; the animation frame stays.
+    if (k.sprite != kNoSprite) e.sprite = k.sprite;
+    if (k.mask != kNoSprite) e.mask = k.mask;
     if (k.on.create) k.on.create(*this, e);
     if (e.alive_) refile(e);
 }

@@ -104,8 +104,9 @@ public:
     Entity& create_placed(const Placement& p);
     // Runs the destruction handler, then the entity is gone from every query at once.
     void destroy(Entity& e);
-    // Turns the entity into another kind in place: position and every field are kept, the new
-    // kind's creation handler runs at once.
+    // Turns the entity into another kind in place: position, animation frame and every field are
+    // kept, the sprite and mask become the new kind's (where it has them), and the new kind's
+    // creation handler runs at once.
     void change_kind(Entity& e, KindId kind);
     Entity* get(EntityId id);
     const Entity* get(EntityId id) const;

@@ -62,6 +62,7 @@ enum : engine::KindId {
     previous,
     next,
     exit,
+    gotoshop,
     // The world results screens, each named after its room.
     world1score,
     world2score,

@@ -1,6 +1,5 @@
 #include "game/session.h"
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -58,8 +57,7 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     w.set_game_start(start_game);
     if (!load_rooms(w, o.asset_dir / "rooms", errors)) return nullptr;
 
-    // The game opens on its first level until the title screen has its menus.
-    s->first_room_ = std::max(0, w.find_room("hd_level"));
+    s->first_room_ = 0;  // the first room of the order: the title
     if (!o.room_file.empty()) {
         engine::RoomDef room;
         if (!engine::load_room_file(o.room_file, s->kinds_, s->sprites_, room_code, room, errors)) return nullptr;

@@ -255,6 +255,13 @@ void exit_released(World& w, Entity&) {
     w.restart_game();
 }
 
+// The shop is the character select room.
+void gotoshop_released(World& w, Entity&) {
+    int room = w.find_room("rm_characterselect");
+    if (room >= 0) w.goto_room(room);
+    coin(w);
+}
+
 }  // namespace
 
 void register_front_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
@@ -301,6 +308,7 @@ void register_front_kinds(engine::KindTable& t, const engine::SpriteBank& sprite
     next.on.pointer_released = step_button_released;
     next.on.timer[0] = step_button_timer0<1>;
     button(k::exit, "exit", "exit").on.pointer_released = exit_released;
+    button(k::gotoshop, "gotoshop", "gotoshop").on.pointer_released = gotoshop_released;
 }
 
 }  // namespace game

@@ -208,6 +208,20 @@ def screen_room(name, world=1, places=()):
     ]) + "\n"
 
 
+def menu_room(name):
+    """The title, the character select and the world menus, with their buttons."""
+    if name == "menu":
+        return screen_room(name, 1, ["place stop_music 0 0", "place title 600 190", "place single_player 480 380",
+                                     "place gotoshop 560 520", "place exit 1100 20"])
+    if name == "rm_characterselect":
+        return screen_room(name, 1, ["place select_nerlo 400 540", "place select_rummo 800 540",
+                                     "place previous 40 620", "place next 1080 620"])
+    world = int(name[len("menuworld"):])
+    # The world button learns its world from its animation frame.
+    return screen_room(name, world, [f"place confirm 480 200 frame={world - 1}", "place previous 300 280",
+                                     "place next 820 280", "place exit 1100 20"])
+
+
 def results_room(name, world):
     """A world's results screen: the panel in the middle of the view, the level music stopped."""
     return screen_room(name, world, [f"place {name} 400 140", "place stop_music 0 0"])
@@ -225,6 +239,8 @@ def main():
             text = level_room(n)
         elif name.startswith("world"):
             text = results_room(name, int(name[5]))
+        elif name.startswith("menu") or name == "rm_characterselect":
+            text = menu_room(name)
         else:
             digits = [c for c in name if c.isdigit()]
             text = screen_room(name, int(digits[0]) if digits and name.startswith("menuworld") else 1)
