@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <cstdio>
@@ -115,11 +118,14 @@ protected:
     }
 
     Picture shot() {
-        std::string path = ::testing::TempDir() + "sdl_render_test.png";
+        // One file per process and test: CTest runs the tests side by side.
+        std::string path = ::testing::TempDir() + "sdl_render_test-" + std::to_string(getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
         std::string error;
         EXPECT_TRUE(fe_->screenshot(path, error)) << error;
         Picture p;
         SDL_Surface* loaded = IMG_Load(path.c_str());
+        std::remove(path.c_str());
         if (!loaded) {
             ADD_FAILURE() << IMG_GetError();
             return p;
