@@ -28,7 +28,7 @@ W, H = 200, 220
 TITLE_BOX = (50, 184, 25, 25)    # x, y, width, height in authored pixels
 AGAIN_BOX = (88, 184, 25, 25)
 NEXT_BOX = (114, 184, 39, 25)
-TITLE_PLATE = (26, 6, 148, 23)   # where the title line is written, centred on (99, 17)
+TITLE_PLATE = (26, 7, 148, 21)   # where the title line is written, centred on (99, 17)
 SCORE_PLATE = (58, 86, 118, 44)  # the score at row ~95 and the best at row ~114, from column 112
 BUTTON_TRAY = (45, 180, 113, 33)  # the buttons stand in a shallow tray of their own
 SACK_AT = (75, 97)
@@ -61,7 +61,7 @@ PALETTE = [
     # the coin sack: brown cloth and a rope
     ("S", "d9a66a"), ("s", "b07a45"), ("u", "82522c"), ("U", "55321c"), ("h", "e8d4a8"),
     # the house's roof
-    ("H", "ff8a78"), ("i", "e8453c"), ("I", "b4232c"),
+    ("H", "ff8a78"), ("i", "e8453c"), ("I", "b4232c"), ("c", "c9d0e6"),
 ]
 
 GOLD = ("1", "2", "3", "4", "5")
@@ -146,7 +146,7 @@ def sunken(img, box, floor="v"):
     shape = rounded(bw, bh, [2, 1])
     d = depths(shape)
     for (x, y), dep in d.items():
-        s = side(d, (x, y))
+        s = side(d, (x, y)) if dep <= 1 else "mid"
         if dep == 0:
             ch = {"lit": "g", "shade": "G", "mid": "g"}[s]
         elif dep == 1 and s == "lit":
@@ -162,7 +162,7 @@ def panel(trim):
     shape = rounded(W, H, [8, 6, 4, 3, 2, 2, 1, 1])
     d = depths(shape)
     for (x, y), dep in d.items():
-        s = side(d, (x, y))
+        s = side(d, (x, y)) if dep <= 5 else "mid"   # deeper in, the side does not matter
         if dep == 0:
             ch = "K"
         elif dep <= 3:
@@ -191,8 +191,6 @@ def panel(trim):
     for x in range(20, W - 20):
         img[72][x] = "g"
         img[73][x] = "G"
-        img[174][x] = "g"
-        img[175][x] = "G"
     return img
 
 
@@ -284,7 +282,7 @@ def sparkle(img, x, y, big=False):
 
 
 # the middle star stands a little higher and larger; all three keep clear of the title plate
-STAR_Y = 45
+STAR_Y = 46
 STARS = [(61, STAR_Y + 3, 14.5), (99.5, STAR_Y, 17.0), (138, STAR_Y + 3, 14.5)]
 
 
@@ -353,63 +351,52 @@ def centre_on_face(img, symbol, box, rim_rows=3):
 
 
 HOUSE = [
-    "......WW......",
-    ".....WWWW..WW.",
-    "....WWWWWW.WW.",
-    "...WWWWWWWWWW.",
-    "..WWWWWWWWWWW.",
-    ".WWWWWWWWWWWWW",
-    "WWWWWWWWWWWWWWW",
-    "..WWWWWWWWWWW..",
-    "..WWWW..WWWWW..",
-    "..WWW....WWWW..",
-    "..WWW....WWWW..",
-    "..WWW....WWWW..",
-    "..WWW....WWWW..",
+    "...........KK....",
+    ".......K..KccK...",
+    "......KHK.KccK...",
+    ".....KHHiK.ccK...",
+    "....KHHiiiKccK...",
+    "...KHHiiiiiKcK...",
+    "..KHHiiiiiiiKK...",
+    ".KHHiiiiiiiiiIK..",
+    "KHHiiiiiiiiiiiIK.",
+    "KKKWWWWWWWWWWKKK.",
+    "..KWWWWWWWWWWcK..",
+    "..KWWWKKKKWWWcK..",
+    "..KWWWKnnKWWWcK..",
+    "..KWWWKnnKWWWcK..",
+    "..KWWWKnnKWWWcK..",
+    "..KKKKKKKKKKKKK..",
 ]
 
 
 def house():
-    """The home symbol: a white house with a red roof and an open door."""
-    rows = [list(r.ljust(15, ".")) for r in HOUSE]
-    # the roof: red, lit on its left slope
-    for y in range(7):
-        for x in range(15):
-            if rows[y][x] == "W":
-                rows[y][x] = "H" if x < 7 else "i"
-    return ["".join(r) for r in rows]
+    """The home symbol: a white house with a red roof, a chimney and a dark door; the wall's
+    right edge is a shade greyer so the house keeps its shape on the pale button."""
+    return [r.replace("c", "I") if y < 9 else r for y, r in enumerate(HOUSE)]
 
 
-def retry_arrow(size=15):
-    """A ring that comes round clockwise to an arrowhead at its top: play it again."""
-    c = size / 2.0
-    ro, ri = 6.8, 3.9
-    gap_from, gap_to = -118.0, -52.0    # degrees, y down: the open slot at the top right
-    img = blank(size, size)
-    for y in range(size):
-        for x in range(size):
-            dx, dy = x + 0.5 - c, y + 0.5 - c
-            r = math.hypot(dx, dy)
-            a = math.degrees(math.atan2(dy, dx))
-            if ri <= r <= ro and not (gap_from < a < gap_to):
-                img[y][x] = "W"
-    # the head sits on the end of the ring at gap_from and points along it, clockwise
-    a0 = math.radians(gap_from)
-    a1 = math.radians(gap_from + 52)
-    rm = (ro + ri) / 2
-    p1 = (c + (ri - 2.2) * math.cos(a0), c + (ri - 2.2) * math.sin(a0))
-    p2 = (c + (ro + 2.2) * math.cos(a0), c + (ro + 2.2) * math.sin(a0))
-    tip = (c + rm * math.cos(a1), c + rm * math.sin(a1))
-    for y in range(size):
-        for x in range(size):
-            if in_triangle((x + 0.5, y + 0.5), p1, p2, tip):
-                img[y][x] = "W"
-    rows = ["".join(r) for r in img]
-    while rows and set(rows[0]) == {"."}:
-        rows.pop(0)
-    while rows and set(rows[-1]) == {"."}:
-        rows.pop()
-    return rows
+# A ring that comes round clockwise to an arrowhead standing across its top end: play it again.
+RETRY = [
+    ".......W.......",
+    ".......WW......",
+    "...WWWWWWW.....",
+    ".WWWWWWWWWW....",
+    ".WWWWWWWWW.....",
+    "WWWW...WW......",
+    "WWW....W....WWW",
+    "WWW.........WWW",
+    "WWW.........WWW",
+    "WWW.........WWW",
+    ".WWW.......WWW.",
+    ".WWWWW...WWWWW.",
+    "..WWWWWWWWWWW..",
+    "....WWWWWWW....",
+]
+
+
+def retry_arrow():
+    return list(RETRY)
 
 
 NEXT_ARROW = [
@@ -436,43 +423,40 @@ def next_arrow():
 
 
 SACK = [
-    "....UUUUU.....",
-    "...UhSShU.....",
-    "....UssU......",
-    "...UUuuUU.....",
-    "..USSSSssU....",
-    ".USSSSSSSsU...",
-    "USShSSSSSssU..",
-    "USSSSSSSSssU..",
-    "USSSSSSSssuU..",
-    "UsSSSSSsssuU..",
-    ".UssssssuuU...",
-    "..UUUUUUUU....",
+    "....KKKKK......",
+    "...KhSSSsK.....",
+    "....KsssK......",
+    "....KUUUK......",
+    "...KSSSSsK.....",
+    "..KSShSSSsK....",
+    ".KSShSSSSsK....",
+    ".KShSSSSSssK...",
+    "KSShSSSSSssK...",
+    "KShSSSSSSssK...",
+    "KSSSSSSSSsuK...",
+    "KsSSSSSSssuK...",
+    ".KssssssuuK....",
+    "..KKKKKKKK.....",
+]
+
+COIN = [
+    ".KKKKK.",
+    "K12223K",
+    "K12234K",
+    "K22334K",
+    "K23344K",
+    "K33445K",
+    ".KKKKK.",
 ]
 
 
 def sack():
-    """A cloth sack tied at the neck with a coin spilling against it: the run's takings."""
-    rows = [list(r.ljust(16, ".")) for r in SACK]
-    coin = [
-        ".KKKK.",
-        "K1222K",
-        "K2343K",
-        "K2343K",
-        "K3344K",
-        ".KKKK.",
-    ]
-    for y, r in enumerate(coin):
+    """A cloth sack tied at the neck with a coin leaning on it: the run's takings."""
+    rows = [list(r) for r in SACK]
+    for y, r in enumerate(COIN):
         for x, ch in enumerate(r):
             if ch != ".":
-                rows[6 + y][9 + x] = ch
-    # the sack's outline is the ink, like everything else drawn over the panel
-    for y, r in enumerate(rows):
-        for x, ch in enumerate(r):
-            if ch == "U" and (y in (0, 11) or x in (0, 11) or
-                              not all(0 <= y + dy < len(rows) and 0 <= x + dx < 16 and
-                                      rows[y + dy][x + dx] != "." for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))):
-                rows[y][x] = "K"
+                rows[7 + y][8 + x] = ch
     return ["".join(r) for r in rows]
 
 
