@@ -21,3 +21,19 @@ inline std::vector<std::string_view> split_words(std::string_view line) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+// The piece of `text` with the given index when it is cut at every `separator` (0 is the piece
+// before the first); an index past the last piece gives the last piece.
+inline std::string_view text_piece(std::string_view text, char separator, int index) {
+    for (int i = 0; i < index; ++i) {
+        const auto at = text.find(separator);
+        if (at == std::string_view::npos) break;
+        text.remove_prefix(at + 1);
+    }
+    const auto at = text.find(separator);
+    return at == std::string_view::npos ? text : text.substr(0, at);
+}
+
+}  // namespace engine

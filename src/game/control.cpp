@@ -15,7 +15,6 @@ namespace {
 using engine::Entity;
 using engine::World;
 
-constexpr engine::Colour kShadow = 0x404040;
 constexpr engine::Colour kWhite = 0xFFFFFF;
 constexpr int kWipeDepth = -100000;  // the wipes cover everything, the HUD included
 constexpr double kWipeSpeed = 45;
@@ -56,18 +55,14 @@ void control_step(World& w, Entity& e) {
     }
 }
 
+// The HUD's texts, white one pixel up and to the left of their shadow at (x, y) in the view.
 void hud_text(World& w, double x, double y, const std::string& s) {
-    const engine::View& v = w.view();
     engine::TextDraw t;
     t.font = engine::Font::impact;
-    t.x = v.left + x;
-    t.y = v.top + y;
-    t.colour = kShadow;
-    w.canvas().text(t, s);
-    t.x -= 1;
-    t.y -= 1;
+    t.x = w.view().left + x - 1;
+    t.y = w.view().top + y - 1;
     t.colour = kWhite;
-    w.canvas().text(t, s);
+    draw_shadowed(w, t, kShadowGrey, 1, s);
 }
 
 void control_draw(World& w, Entity& e) {

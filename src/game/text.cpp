@@ -14,3 +14,17 @@ std::string number_text(double v) {
 }
 
 }  // namespace game
+
+namespace game {
+
+void draw_shadowed(engine::World& w, const engine::TextDraw& at, engine::Colour shadow, double offset,
+                   std::string_view s) {
+    engine::TextDraw t = at;
+    t.x += offset;
+    t.y += offset;
+    t.colour = shadow;
+    w.canvas().text(t, s);
+    w.canvas().text(at, s);
+}
+
+}  // namespace game

@@ -12,6 +12,7 @@
 #include "game/kinds.h"
 #include "game/level_table.h"
 #include "game/save_file.h"
+#include "game/text.h"
 
 namespace game {
 
@@ -43,14 +44,9 @@ void shadowed_text(World& w, double x, double y, const std::string& s, engine::F
     engine::TextDraw t;
     t.font = font;
     t.halign = halign;
-    t.x = x + 2;
-    t.y = y + 2;
-    t.colour = 0x404040;
-    w.canvas().text(t, s);
     t.x = x;
     t.y = y;
-    t.colour = 0xFFFFFF;
-    w.canvas().text(t, s);
+    draw_shadowed(w, t, kShadowGrey, 2, s);
 }
 
 // --- title --------------------------------------------------------------------------------------
@@ -173,12 +169,6 @@ void lock_pressed(World& w, Entity&) {
 
 // --- unlockworld: the unlock dialog ----------------------------------------------------------------
 
-struct Region {
-    double left, right;
-    bool holds(double x, double y) const { return x > left && x < right && y > 153 && y < 223.5; }
-};
-constexpr Region kLeftBox{120, 193.5}, kRightBox{240, 315};
-
 void unlock_create(World& w, Entity& e) {
     e.image_index = 0;
     e.image_speed = 0;
@@ -198,8 +188,8 @@ void unlock_released(World& w, Entity& e) {
         SaveFile save(g.data_dir);
         money = save.read(save_key::money, 0);
     }
-    double mx = w.pointer_room_x() - e.x, my = w.pointer_room_y() - e.y;
-    bool left = kLeftBox.holds(mx, my), right = kRightBox.holds(mx, my);
+    OfferButton button = offer_button_at(w.pointer_room_x() - e.x, w.pointer_room_y() - e.y);
+    bool left = button == OfferButton::left, right = button == OfferButton::right;
     if (e.image_index == 0) {
         if (left) {
             w.destroy(e);

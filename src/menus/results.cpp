@@ -114,14 +114,6 @@ void screen_released(World& w, Entity& e) {
     }
 }
 
-void shadowed(World& w, const engine::TextDraw& at, engine::Colour shadow, double offset, const std::string& s) {
-    engine::TextDraw t = at;
-    t.x += offset;
-    t.y += offset;
-    t.colour = shadow;
-    w.canvas().text(t, s);
-    w.canvas().text(at, s);
-}
 
 void screen_draw_end(World& w, Entity& e) {
     Screen s = screen_of(e.kind);
@@ -130,15 +122,15 @@ void screen_draw_end(World& w, Entity& e) {
     t.font = engine::Font::impact;
     t.x = e.x + 224;
     t.y = e.y + 189;
-    shadowed(w, t, kNavy, 1, number_text(game(w).score));
+    draw_shadowed(w, t, kNavy, 1, number_text(game(w).score));
     t.y = e.y + 228;
-    shadowed(w, t, kNavy, 1, number_text(fields(e).best));
+    draw_shadowed(w, t, kNavy, 1, number_text(fields(e).best));
     t.x = e.x + 199;
     t.y = e.y + 35;
     t.halign = engine::HAlign::centre;
     t.valign = engine::VAlign::middle;
     std::string title = "World " + std::to_string(s.world) + (s.cleared ? " cleared" : " failed");
-    shadowed(w, t, 0x404040, 2, title);
+    draw_shadowed(w, t, kShadowGrey, 2, title);
 }
 
 }  // namespace

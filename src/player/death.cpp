@@ -8,6 +8,7 @@
 #include "game/kinds.h"
 #include "game/level_table.h"
 #include "game/save_file.h"
+#include "game/text.h"
 #include "player/player.h"
 
 namespace game {
@@ -69,13 +70,6 @@ void player_death_timer1(World& w, Entity&) {
 
 // --- death_message: the continue offer ------------------------------------------------------------
 
-// The buttons, relative to the offer's position; every bound is strict.
-struct Region {
-    double left, right, top, bottom;
-    bool holds(double x, double y) const { return x > left && x < right && y > top && y < bottom; }
-};
-constexpr Region kLeftButton{120, 193.5, 153, 223.5}, kRightButton{240, 315, 153, 223.5};
-
 void set_pause_button(World& w, bool on) {
     // Found whether awake or not: the offer puts it to sleep and a paid continue wakes it.
     if (on) {
@@ -100,8 +94,8 @@ void offer_released(World& w, Entity& e) {
         SaveFile save(g.data_dir);
         money = save.read(save_key::money, 0);
     }
-    double mx = w.pointer_room_x() - e.x, my = w.pointer_room_y() - e.y;
-    bool left = kLeftButton.holds(mx, my), right = kRightButton.holds(mx, my);
+    OfferButton button = offer_button_at(w.pointer_room_x() - e.x, w.pointer_room_y() - e.y);
+    bool left = button == OfferButton::left, right = button == OfferButton::right;
     if (e.image_index == 0) {
         if (left) {
             int failed = w.find_room(levels::failed_room(levels::world_of_room(w.room().name)));
@@ -129,14 +123,9 @@ void offer_text(World& w, double x, double y, const char* s, engine::Font font) 
     engine::TextDraw t;
     t.font = font;
     t.halign = engine::HAlign::centre;
-    t.x = x + 2;
-    t.y = y + 2;
-    t.colour = 0x404040;
-    w.canvas().text(t, s);
     t.x = x;
     t.y = y;
-    t.colour = 0xFFFFFF;
-    w.canvas().text(t, s);
+    draw_shadowed(w, t, kShadowGrey, 2, s);
 }
 
 // The page's words, over the panel.
@@ -164,15 +153,9 @@ void coinshop_draw_end(World& w, Entity& e) {
     }
     engine::TextDraw t;
     t.font = engine::Font::grobold;
-    t.x = e.x + 60;
-    t.y = e.y + 12;
-    t.colour = 0x404040;
-    std::string s = std::to_string(static_cast<long long>(money));
-    w.canvas().text(t, s);
     t.x = e.x + 58;
     t.y = e.y + 10;
-    t.colour = 0xFFFFFF;
-    w.canvas().text(t, s);
+    draw_shadowed(w, t, kShadowGrey, 2, number_text(money));
 }
 
 }  // namespace

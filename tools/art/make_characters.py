@@ -362,8 +362,8 @@ def place_arm(look, side, bob, offsets, spread=0.0):
     return [(x0, y0)] + [(x0 + dx * look.arm_scale, y0 + dy * look.arm_scale) for dx, dy in offsets]
 
 
-def place_leg(look, side, bob, spec):
-    offsets, grounded = spec
+def place_leg(look, side, bob, pose):
+    offsets, grounded = pose
     x0, y0 = look.hip_x[side], look.hip_y + bob
     stretch = (GROUND - look.hip_y) / 5.0
     pts = [(x0, y0)] + [(x0 + dx, y0 + dy * stretch) for dx, dy in offsets]

@@ -287,16 +287,16 @@ FLAG_FRAMES = [
 
 
 def flag_frame(n):
-    spec = FLAG_FRAMES[n]
+    look = FLAG_FRAMES[n]
     L = Layers(FLAG_W, FLAG_H)
     finial = {}
-    rows = FINIAL_SHINE if spec.get("shine") else FINIAL
+    rows = FINIAL_SHINE if look.get("shine") else FINIAL
     for y, row in enumerate(rows):
         for x, c in enumerate(row):
             if c != ".":
                 finial[(9 + x, FINIAL_TOP + y)] = c
-    if spec.get("flare"):
-        flare(L, 12, FINIAL_TOP + 3, *spec["flare"])
+    if look.get("flare"):
+        flare(L, 12, FINIAL_TOP + 3, *look["flare"])
     for (x, y), c in finial.items():
         L.put(L.body, x, y, c)
     collar = FINIAL_TOP + 6
@@ -305,7 +305,7 @@ def flag_frame(n):
     for y in range(collar + 1, 56):
         L.put(L.body, POLE_L, y, "A")
         L.put(L.body, POLE_R, y, "a")
-    banner(L, spec["top"], spec["amp"], spec["phase"], spec["droop"])
+    banner(L, look["top"], look["amp"], look["phase"], look["droop"])
 
     body = dict(L.body)
     L.body = {}
@@ -317,7 +317,7 @@ def flag_frame(n):
     L.outline_part(lower)
     L.outline_part(block(8, 54, 16, 58, "S", "s", "t", "T"))
 
-    for kind, x, y in spec["sparkles"]:
+    for kind, x, y in look["sparkles"]:
         sparkle(L, kind, x, y)
     return L.rows()
 
@@ -484,17 +484,17 @@ STAR_FRAMES = [
 
 
 def star_frame(n):
-    spec = STAR_FRAMES[n]
+    look = STAR_FRAMES[n]
     L = Layers(STAR_W, STAR_H)
-    for length, start, thick_to, fade in spec["rays"]:
+    for length, start, thick_to, fade in look["rays"]:
         rays(L, length, start, thick_to=thick_to, fade=fade)
-    star(L, spec["r"], spec["shades"], core=spec["core"])
+    star(L, look["r"], look["shades"], core=look["core"])
     body = dict(L.body)
-    aura(L, body, spec["aura"])
+    aura(L, body, look["aura"])
     L.body = {}
     L.outline_part(body)
     pedestal(L)
-    for kind, x, y in spec["sparkles"]:
+    for kind, x, y in look["sparkles"]:
         sparkle(L, kind, x, y)
     return L.rows()
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "engine/words.h"
 #include "engine/world.h"
 #include "game/fields.h"
 #include "game/game.h"
@@ -218,14 +219,7 @@ std::string vorn_hash(engine::World& w) {
 // --- Small helpers -----------------------------------------------------------------------------
 
 std::string vorn_string_explode(std::string_view text, char separator, int index) {
-    for (int i = 0; i < index; ++i) {
-        const auto at = text.find(separator);
-        if (at == std::string_view::npos) break;  // past the last piece: the last piece stays
-        text.remove_prefix(at + 1);
-    }
-    const auto at = text.find(separator);
-    if (at != std::string_view::npos) text = text.substr(0, at);
-    return std::string(text);
+    return std::string(engine::text_piece(text, separator, index));
 }
 
 std::string vorn_playerMapIP(std::string_view key) { return vorn_string_explode(key, ':', 0); }

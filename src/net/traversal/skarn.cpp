@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/words.h"
+
 namespace skarn {
 namespace {
 
@@ -33,14 +35,7 @@ void print_line(const SkarnSink& sink, std::string_view line) {
 // --- Text helpers ----------------------------------------------------------------------------------
 
 std::string skarn_string_explode(std::string_view text, char separator, int index) {
-    for (int i = 0; i < index; ++i) {
-        const auto at = text.find(separator);
-        if (at == std::string_view::npos) break;  // past the last piece: the last piece stays
-        text.remove_prefix(at + 1);
-    }
-    const auto at = text.find(separator);
-    if (at != std::string_view::npos) text = text.substr(0, at);
-    return std::string(text);
+    return std::string(engine::text_piece(text, separator, index));
 }
 
 std::string skarn_playerListIP(std::string_view key) { return skarn_string_explode(key, ':', 0); }
