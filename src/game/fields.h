@@ -37,6 +37,9 @@ struct Fields final : engine::EntityData {
 
     // Blocks and moving platforms.
     double breakbrick = 0, xmov = 0, ymov = 0;
+    // -- blocks: add fields above this line --
+    // -- pickups: add fields above this line --
+    // -- walkers: add fields above this line --
 
     // The networked mode.
     std::string vorn_mp_player;  // the hash of the player who owns the entity

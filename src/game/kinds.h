@@ -40,10 +40,15 @@ enum : engine::KindId {
     controller,
     oPause_Mobile,
     fireball,
-    // Kinds the player looks for that later parts of the game fill in.
+    // Blocks and bricks (src/level/blocks.cpp). `emptyhd` is the used block.
     emptyhd,
-    piranha,
+    // -- blocks: add new kinds above this line --
+    // Pickups, hazards, springs and moving platforms (src/level/pickups.cpp).
     coinhd,
+    // -- pickups: add new kinds above this line --
+    // Walking enemies (src/enemies/). `piranha` is the jumping enemy the player keeps awake.
+    piranha,
+    // -- walkers: add new kinds above this line --
     // The goals that end a level.
     goal,
     goal_world1,

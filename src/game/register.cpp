@@ -1,7 +1,10 @@
 #include "game/fields.h"
 #include "game/kinds.h"
 #include "game/control.h"
+#include "enemies/walkers.h"
+#include "level/blocks.h"
 #include "level/goals.h"
+#include "level/pickups.h"
 #include "menus/front.h"
 #include "menus/pause.h"
 #include "menus/results.h"
@@ -31,11 +34,7 @@ void register_classes(engine::KindTable& t, const engine::SpriteBank& sprites) {
     ground.depth = 10;
     t.get(k::oneway).sprite = sprites.find("oneway_w1");
     t.get(k::oneway).depth = 10;
-    t.define(k::emptyhd, "emptyhd", k::solid);
-    t.define(k::piranha, "piranha", k::npc);
     t.define(k::fireball, "fireball");
-    auto& coin = t.define(k::coinhd, "coinhd");
-    coin.sprite = sprites.find("coinhd");
 }
 
 }  // namespace
@@ -48,6 +47,9 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_death_kinds(t, sprites);
     register_pause_kinds(t, sprites);
     register_goal_kinds(t, sprites);
+    register_block_kinds(t, sprites);
+    register_pickup_kinds(t, sprites);
+    register_walker_kinds(t, sprites);
     register_results_kinds(t, sprites);
     register_front_kinds(t, sprites);
     register_net_kinds(t, sprites);
