@@ -514,7 +514,21 @@ double World::box_distance(const Entity& a, const Entity& b) const {
 // Every frame runs these phases in this order. Entities created during a phase take part from the
 // next phase on; an entity deactivated or removed during a phase is skipped when its turn comes.
 
+void World::measure_rate() {
+    int64_t now = clock_->micros();
+    if (last_frame_us_ >= 0 && now > last_frame_us_) fps_real_ = 1e6 / static_cast<double>(now - last_frame_us_);
+    last_frame_us_ = now;
+    if (second_start_us_ < 0) second_start_us_ = now;
+    ++frames_this_second_;
+    if (now - second_start_us_ >= 1000000) {
+        fps_ = frames_this_second_;
+        frames_this_second_ = 0;
+        second_start_us_ = now;
+    }
+}
+
 void World::step_frame() {
+    measure_rate();
     input_.advance(raw_input_, key_regions_);
     for (auto& f : before_frame_) f(*this);
     if (dialogs_) {

@@ -164,6 +164,9 @@ public:
     void add_before_frame(std::function<void(World&)> f) { before_frame_.push_back(std::move(f)); }
     void step_frame();
     long frame() const { return frame_; }
+    // Frames run in the last whole second, and the rate the last frame's length alone would give.
+    int fps() const { return fps_; }
+    double fps_real() const { return fps_real_; }
     View& view() { return view_; }
     const View& view() const { return view_; }
     // Off: nothing is drawn in the frames that follow, and the screen keeps its last picture (the
@@ -174,6 +177,7 @@ public:
 
 private:
     using Phase = Handler Handlers::*;
+    void measure_rate();
     void run_phase(Phase which);
     void run_timers();
     void run_pointer_events();
@@ -254,6 +258,10 @@ private:
 
     View view_;
     long frame_ = 0;
+    int fps_ = 0;
+    double fps_real_ = 0;
+    int64_t last_frame_us_ = -1, second_start_us_ = -1;
+    int frames_this_second_ = 0;
 };
 
 }  // namespace engine

@@ -79,6 +79,8 @@ enum : engine::KindId {
     world3failed,
     world4failed,
     world5failed,
+    // The frame skipper.
+    KPX_FrameSkip_obj,
     // The networked mode.
     vorn,
     count

@@ -10,6 +10,7 @@
 #include "menus/results.h"
 #include "net/engine/vorn.h"
 #include "net/traversal/skarn_traversal.h"
+#include "pacing/frame_skip.h"
 #include "player/player.h"
 
 namespace game {
@@ -50,6 +51,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_block_kinds(t, sprites);
     register_pickup_kinds(t, sprites);
     register_walker_kinds(t, sprites);
+    register_pacing_kinds(t, sprites);
     register_results_kinds(t, sprites);
     register_front_kinds(t, sprites);
     register_net_kinds(t, sprites);
