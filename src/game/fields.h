@@ -39,6 +39,8 @@ struct Fields final : engine::EntityData {
     double breakbrick = 0, xmov = 0, ymov = 0;
     // -- blocks: add fields above this line --
     // -- pickups: add fields above this line --
+    // Walkers: the way the walker wants to go, -1 left or 1 right.
+    double gotodir = -1;
     // -- walkers: add fields above this line --
 
     // The networked mode.

@@ -1,0 +1,243 @@
+// The walker template. A walker walks one way, hops up steps and over low walls, drops down shallow
+// ledges, turns back at deep pits and at walls it cannot clear, and is thrown up when the block it
+// stands on is bumped. Its step is one ordered list; the order is the behaviour (the landing test
+// comes last, so `grounded` always tells how the walker ended its step).
+//
+// Enemies make no exception for one-way platforms: to a walker they block from every side.
+#include "enemies/walker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/fields.h"
+
+namespace game {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+
+constexpr double kFallCap = 15;
+constexpr double kBumpThrow = -5;
+constexpr double kLookAhead = 8, kProbeColumn = 16, kProbeStep = 8;
+
+void set_sprite(Entity& e, double sprite) {
+    auto id = static_cast<engine::SpriteId>(sprite);
+    if (e.sprite != id) {
+        e.sprite = id;
+        e.image_index = 0;
+    }
+}
+
+// 1. The ground ends just ahead: hop or drop forward if there is ground within the probe depth
+// below the point 16 pixels ahead, otherwise turn at the pit.
+void look_ahead(World& w, Entity& e, Fields& f, const WalkerValues& v) {
+    if (f.grounded != 1 || w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) return;
+    double column = e.x + kProbeColumn * f.gotodir;
+    bool ground = false;
+    for (double previous = 1; previous < v.probe_depth && !ground; previous += kProbeStep)
+        ground = w.at_point(column, e.y + previous + kProbeStep, k::solid) != nullptr;
+    if (ground)
+        f.vsp = f.jumpsp;
+    else
+        f.gotodir = -f.gotodir;
+}
+
+// 4. A block bumped from below throws whatever stands on it.
+bool on_bumped_block(World& w, const Entity& e) {
+    std::vector<Entity*> under;
+    w.all_meeting(e, 0, 1, k::block, under);
+    return std::any_of(under.begin(), under.end(), [](Entity* b) { return fields(*b).breakbrick == 1; });
+}
+
+// 6. Far from every player the walker stands still. A kind that stays awake for a networked
+// partner skips the test while one exists.
+bool frozen_by_distance(World& w, const Entity& e, const WalkerValues& v) {
+    if (v.awake_with_partner) {
+        engine::KindId partner = w.kinds().find("vorn_player");
+        if (partner != engine::kNoKind && w.any(partner)) return false;
+    }
+    const Entity* p = w.nearest(e.x, e.y, k::player);
+    return !p || w.box_distance(e, *p) > v.freeze_distance;
+}
+
+// 11. Walls stop the walker where it touches them; it turns only through steps 1 to 3.
+void move_horizontally(World& w, Entity& e, Fields& f) {
+    if (w.meets(e, f.hsp, 0, k::solid)) {
+        if (f.hsp != 0) {
+            double s = f.hsp > 0 ? 1 : -1;
+            for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !w.meets(e, s, 0, k::solid); --n) e.x += s;
+        }
+        f.hsp = 0;
+        f.motionspd = 0;
+    }
+    e.x += f.hsp;
+}
+
+// 14. The head bumps what it hits (a block reacts as to the player's head) and stops the rise.
+void bump_head(World& w, Entity& e, Fields& f) {
+    if (f.vsp >= 0 || !w.meets(e, 0, f.vsp, k::solid)) return;
+    if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = 1;
+    for (double n = std::ceil(-f.vsp); n > 0 && !w.meets(e, 0, -1, k::solid); --n) e.y -= 1;
+    f.vsp = 0;
+}
+
+// 15. Landing settles the walker onto what it lands on.
+void land(World& w, Entity& e, Fields& f, engine::KindId on) {
+    if (f.vsp <= 0 || !w.meets(e, 0, f.vsp + 1, on)) return;
+    for (double moves = 0; moves < f.vsp + 1 && !w.meets(e, 0, 1, on); ++moves) e.y += 1;
+    f.grounded = 1;
+    f.vsp = 0;
+}
+
+// 17. Standing or walking on the ground; in the air a still frame by the vertical speed.
+void animate(Entity& e, const Fields& f) {
+    if (f.grounded == 1) {
+        set_sprite(e, f.hsp != 0 ? f.spriterun : f.spriteidle);
+        e.image_speed = f.animsp;
+    } else {
+        set_sprite(e, f.spritejump);
+        e.image_speed = 0;
+        e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
+    }
+}
+
+// 20. The walker leaves a dying body behind.
+void die(World& w, Entity& e, const Fields& f, const WalkerValues& v) {
+    Entity& body = w.create(k::npc_death, e.x, e.y);
+    body.sprite = static_cast<engine::SpriteId>(f.spritedead);
+    if (v.own_scale) {
+        body.xscale = e.xscale;
+        body.yscale = e.yscale;
+    }
+    w.destroy(e);
+}
+
+}  // namespace
+
+void walker_create(World& w, Entity& e, const WalkerValues& v) {
+    Fields& f = fields(e);
+    f.walksp = v.walksp;
+    f.jumpsp = v.jumpsp;
+    f.grav = v.grav;
+    f.accel = v.accel;
+    f.animsp = v.animsp;
+    f.hp = v.hp;
+    f.death = 0;
+    f.hsp = 0;
+    f.vsp = 0;
+    f.motionspd = 0;
+    f.gotodir = -1;
+    f.dir = -1;
+    f.spriteidle = w.sprite(v.sprite_idle);
+    f.spritejump = w.sprite(v.sprite_jump);
+    f.spriterun = w.sprite(v.sprite_run);
+    f.spritedead = w.sprite(v.sprite_dead);
+    if (v.own_scale) e.xscale = e.yscale = 1;
+
+    // The sprite decides the mask, so the walker stands in its standing pose before it looks down.
+    set_sprite(e, f.spriteidle);
+    if (w.meets(e, 0, 1, k::solid)) {
+        f.grounded = 1;
+    } else {
+        f.grounded = 0;
+        set_sprite(e, f.spritejump);
+    }
+    e.image_speed = f.animsp;
+}
+
+void walker_step(World& w, Entity& e, const WalkerValues& v) {
+    Fields& f = fields(e);
+
+    // 1-3. Edges, walls it can hop and walls it cannot.
+    look_ahead(w, e, f, v);
+    if (f.grounded == 1 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
+    if (f.grounded == 0 && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.gotodir = -f.gotodir;
+
+    // 4. Bumped from below.
+    if (on_bumped_block(w, e)) f.vsp = kBumpThrow;
+
+    // 5-6. Where it wants to go, unless every player is far away.
+    bool right = f.gotodir == 1, left = !right;
+    if (frozen_by_distance(w, e, v)) {
+        right = left = false;
+        f.hsp = 0;
+        f.vsp = 0;
+    }
+
+    // 7-8. Momentum: a reversal brakes by twice `accel` until the sign changes.
+    if (right) f.motionspd = std::min(f.motionspd + f.accel, f.walksp);
+    if (left) f.motionspd = std::max(f.motionspd - f.accel, -f.walksp);
+    if (f.motionspd < 0 && !left) f.motionspd += f.accel;
+    if (f.motionspd > 0 && !right) f.motionspd -= f.accel;
+
+    // 9-10. Facing follows the movement; a walker with no intent that has all but stopped stops.
+    if (f.motionspd > 0) {
+        f.hsp = f.motionspd;
+        f.dir = 1;
+        e.xscale = std::fabs(e.xscale);
+    } else if (f.motionspd < 0) {
+        f.hsp = f.motionspd;
+        f.dir = -1;
+        e.xscale = -std::fabs(e.xscale);
+    }
+    if (!right && !left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
+
+    // 11. Across.
+    move_horizontally(w, e, f);
+
+    // 12-15. Up and down: `grounded` is earned again by the landing only.
+    f.grounded = 0;
+    f.vsp += f.grav;
+    if (v.head_bump) bump_head(w, e, f);
+    land(w, e, f, v.lands_on);
+
+    // 16. Fall, capped after the move.
+    e.y += f.vsp;
+    if (f.vsp > kFallCap) f.vsp = kFallCap;
+
+    // 17. Animation.
+    animate(e, f);
+
+    // 18-20. Out of the room or out of hit points, it dies.
+    if (v.falls_out && e.y > w.room_height()) f.death = 1;
+    if (f.hp <= 0) f.death = 1;
+    if (f.death == 1) die(w, e, f, v);
+}
+
+// --- the dying enemy -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kBelowSight = 50;
+
+void npc_death_create(World& w, Entity& e) {
+    e.vspeed = -3;
+    e.gravity = 0.2;
+    e.image_speed = 0.3;
+    w.audio().play("sfx_death", false);
+}
+
+void npc_death_step(World& w, Entity& e) {
+    if (e.vspeed <= 0) return;
+    const engine::View& v = w.view();
+    if (e.y > v.top + v.height + kBelowSight || e.y > w.room_height() + kBelowSight) w.destroy(e);
+}
+
+void npc_death_animation_end(World&, Entity& e) {
+    e.image_index = 2;
+    e.image_speed = 0;
+}
+
+}  // namespace
+
+void register_npc_death(engine::KindTable& t) {
+    auto& d = t.define(k::npc_death, "npc_death");
+    d.depth = -5;
+    d.on.create = npc_death_create;
+    d.on.step = npc_death_step;
+    d.on.animation_end = npc_death_animation_end;
+}
+
+}  // namespace game
