@@ -36,8 +36,20 @@ def world_of(n):
     return (n - 1) // 5 + 1
 
 
+# Two kinds of walking enemy per world: the first for 'E' in the maps, the second for 'F'.
+WORLD_ENEMIES = {1: ("snail", "shroom"), 2: ("mummy", "rat"), 3: ("penguin", "penguinpink"),
+                 4: ("golem2", "prehistoricman"), 5: ("alien", "triceratops")}
+
+
 def keys(w):
+    e1, e2 = WORLD_ENEMIES[w]
     return [
+        "key c coinhd",
+        "key b brickhd",
+        "key ? coinblockhd",
+        "key ! brick_poweruphd",
+        f"key E {e1} at=bottom",
+        f"key F {e2} at=bottom",
         f"key G ground sprite=ground_top_w{w}",
         f"key D ground sprite=ground_fill_w{w}",
         f"key L ground sprite=ground_top_left_w{w}",
@@ -84,19 +96,29 @@ class Map:
         return "\n".join("".join(r) for r in self.rows)
 
 
-def build(segments):
+def build(segments, enemies=True):
     """Segments: ("flat", n), ("pit", n), ("up", h, n), ("down", h, n), ("bridge", n, row),
     ("blocks", n, row), ("float", n, row) with the ground under it."""
     width = sum(s[1] if s[0] in ("flat", "pit", "bridge", "blocks", "float") else s[2] for s in segments)
     m = Map(width)
     x, top = 0, SURFACE
-    for s in segments:
+    enemy = 0
+    for i, s in enumerate(segments):
         kind = s[0]
         if kind == "flat":
-            for _ in range(s[1]):
+            n = s[1]
+            for _ in range(n):
                 m.column(x, top)
                 x += 1
+            if n >= 6 and i > 0:  # a row of coins a jump above the ground
+                for c in range(x - n + 2, x - n + 5):
+                    m.put(c, top - 2, "c")
+            if n >= 8 and i > 0 and enemies:  # a walker patrolling the stretch
+                m.put(x - 2, top - 1, "EF"[enemy % 2])
+                enemy += 1
         elif kind == "pit":
+            for c in range(x, x + s[1]):  # coins over the gap, for the jump across
+                m.put(c, top - 3, "c")
             x += s[1]
         elif kind in ("up", "down"):
             top = top - s[1] if kind == "up" else top + s[1]
@@ -113,10 +135,10 @@ def build(segments):
                 m.column(x + i, top)
                 m.put(x + i, s[2], "=")
             x += s[1]
-        elif kind == "blocks":  # ground below, a row of wall blocks above
-            for i in range(s[1]):
-                m.column(x + i, top)
-                m.put(x + i, s[2], "B")
+        elif kind == "blocks":  # ground below, a row of bricks and coin blocks above
+            for j in range(s[1]):
+                m.column(x + j, top)
+                m.put(x + j, s[2], "b?b!"[j % 4] if j % 4 != 3 or s[1] > 4 else "?")
             x += s[1]
     return m
 
