@@ -73,6 +73,8 @@ public:
 
     // --- Rooms ----------------------------------------------------------------------------------
     int add_room(RoomDef room);
+    // Puts another definition in the place of a room of the order (a room file being tried out).
+    void replace_room(int index, RoomDef room) { rooms_[static_cast<size_t>(index)] = std::move(room); }
     int room_count() const { return static_cast<int>(rooms_.size()); }
     int find_room(std::string_view name) const;  // -1 when unknown
     const RoomDef& room_def(int index) const { return rooms_[static_cast<size_t>(index)]; }

@@ -63,8 +63,11 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
         if (!engine::load_room_file(o.room_file, s->kinds_, s->sprites_, room_code, room, errors)) return nullptr;
         // A room being tried out replaces the room of its name, or joins the order at its end.
         int at = w.find_room(room.name);
-        if (at < 0) at = w.add_room(room);
-        else const_cast<engine::RoomDef&>(w.room_def(at)) = room;
+        if (at < 0) {
+            at = w.add_room(std::move(room));
+        } else {
+            w.replace_room(at, std::move(room));
+        }
         s->first_room_ = at;
     } else if (!o.first_room.empty()) {
         s->first_room_ = w.find_room(o.first_room);
