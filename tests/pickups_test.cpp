@@ -34,6 +34,7 @@ TEST_F(PickupsTest, CoinCountsTheSameTouchedByThePlayerOrItsFireball) {
             // Far from the player, so only the fireball can be what collects it.
             Entity& fb = world().create(k::fireball, 900, 500);
             fb.mask = world().sprite("coinhd");
+            fb.hspeed = 8;  // thrown to the right, as the player throws it: its box faces the coin
             world().create(k::coinhd, 900, 500);
         } else {
             drop_on_player(k::coinhd);

@@ -25,7 +25,7 @@ constexpr double kWipeTile = 32;
 void control_create(World& w, Entity& e) {
     Game& g = game(w);
     g.pause = 0;
-    w.create(k::oVolume, 0, 0);
+    w.create(k::oVolume, 0, 0);  // applies the saved sound setting (src/menus/overlays.cpp)
     g.score = 0;
     g.coins = 0;
     {
@@ -145,31 +145,6 @@ void scrollingbg_draw(World& w, Entity&) {
     draw_tiled_background(w, w.room().background, std::round(v.left * 0.95), v.top);
 }
 
-// --- the sound toggle's start-of-game duty ------------------------------------------------------
-// The toggle reads the saved setting, applies it in its first step and removes itself while the
-// game is not paused, saving the setting back.
-
-void volume_create(World& w, Entity& e) {
-    SaveFile save(game(w).data_dir);
-    fields(e).mute = save.read(save_key::mute, 0);
-    e.image_index = 1;
-    e.image_speed = 0;
-    e.xscale = e.yscale = 0.5;
-}
-
-void volume_step(World& w, Entity& e) {
-    bool mute = fields(e).mute == 1;
-    w.audio().set_master_gain(mute ? 0 : 1);
-    e.image_index = mute ? 0 : 1;
-    if (game(w).pause == 0) w.destroy(e);
-}
-
-void volume_destroy(World& w, Entity& e) {
-    SaveFile save(game(w).data_dir);
-    save.write(save_key::mute, fields(e).mute);
-    save.close();
-}
-
 }  // namespace
 
 void draw_tiled_background(World& w, engine::SpriteId background, double x, double y) {
@@ -218,11 +193,6 @@ void register_control_kinds(engine::KindTable& t, const engine::SpriteBank&) {
     bg.depth = 100000;  // behind everything
     bg.on.step = scrollingbg_step;
     bg.on.draw = scrollingbg_draw;
-
-    auto& vol = t.define(k::oVolume, "oVolume");
-    vol.on.create = volume_create;
-    vol.on.step = volume_step;
-    vol.on.destroy = volume_destroy;
 }
 
 }  // namespace game

@@ -37,6 +37,9 @@ struct Fields final : engine::EntityData {
 
     // Blocks and moving platforms.
     double breakbrick = 0, xmov = 0, ymov = 0;
+    // The fireball: its damage and the bounce lock; the pet: the attack flag, frames stuck against a
+    // wall in the air, and its attack sprite.
+    double bulletpower = 0, bounce = 0, a = 0, contpatience = 0, spriteattack = -1;
     // -- blocks: add fields above this line --
     // -- pickups: add fields above this line --
     // Walkers: the way the walker wants to go, -1 left or 1 right.

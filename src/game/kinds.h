@@ -40,6 +40,7 @@ enum : engine::KindId {
     controller,
     oPause_Mobile,
     fireball,
+    pet,  // the player's companion (src/player/fireball.cpp)
     // Blocks and bricks (src/level/blocks.cpp). `emptyhd` is the used block.
     emptyhd,
     brickhd,
@@ -109,6 +110,21 @@ enum : engine::KindId {
     next,
     exit,
     gotoshop,
+    // The upgrades shop (src/menus/shop.cpp).
+    jump_upgrade,
+    run_upgrade,
+    upgrade_jump,
+    upgrade_run,
+    // The paused screen, the help panel and the credits (src/menus/overlays.cpp).
+    pausemenu,
+    instructions,
+    info,
+    tip,
+    shop,
+    credits,
+    goto_credits,
+    facebook,
+    twitter,
     // The world results screens, each named after its room.
     world1score,
     world2score,

@@ -6,11 +6,14 @@
 #include "level/goals.h"
 #include "level/pickups.h"
 #include "menus/front.h"
+#include "menus/overlays.h"
 #include "menus/pause.h"
 #include "menus/results.h"
+#include "menus/shop.h"
 #include "net/engine/vorn.h"
 #include "net/traversal/skarn_traversal.h"
 #include "pacing/frame_skip.h"
+#include "player/fireball.h"
 #include "player/player.h"
 
 namespace game {
@@ -35,7 +38,6 @@ void register_classes(engine::KindTable& t, const engine::SpriteBank& sprites) {
     ground.depth = 10;
     t.get(k::oneway).sprite = sprites.find("oneway_w1");
     t.get(k::oneway).depth = 10;
-    t.define(k::fireball, "fireball");
 }
 
 }  // namespace
@@ -46,6 +48,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_control_kinds(t, sprites);
     register_player_kinds(t, sprites);
     register_death_kinds(t, sprites);
+    register_fireball_kinds(t, sprites);
     register_pause_kinds(t, sprites);
     register_goal_kinds(t, sprites);
     register_block_kinds(t, sprites);
@@ -54,6 +57,8 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_pacing_kinds(t, sprites);
     register_results_kinds(t, sprites);
     register_front_kinds(t, sprites);
+    register_shop_kinds(t, sprites);
+    register_overlay_kinds(t, sprites);
     register_net_kinds(t, sprites);
     net::set_traversal_maker([] { return skarn::make_skarn_traversal(); });
     t.finish();

@@ -1,6 +1,7 @@
 // The pause button: pressing it freezes the level (everything else is deactivated, so nothing moves
-// or is drawn) and pressing it again lets the level go on. Input runs before the step, so the freeze
-// and the thaw both happen in the frame of the press.
+// or is drawn) and opens the paused screen, the sound toggle and the pause menu; pressing it again
+// lets the level go on. Input runs before the step, so the freeze and the thaw both happen in the
+// frame of the press.
 #include "menus/pause.h"
 
 #include "engine/world.h"
@@ -18,6 +19,9 @@ using engine::World;
 constexpr double kRight = 1150, kTop = 80;  // its place in the view
 
 void pause_create(World& w, Entity& e) {
+    // A level left from the pause menu for the title leaves the persistent controller frozen; the
+    // next level's button wakes it.
+    if (game(w).pause == 1) w.activate_all();
     game(w).pause = 0;
     e.image_index = 0;
     e.image_speed = 0;
@@ -32,6 +36,8 @@ void pause_step(World& w, Entity& e) {
     if (game(w).pause == 1 && f.d == 1) {
         e.image_index = 1;
         w.deactivate_all(&e);
+        w.create(k::oVolume, e.x - 1050, e.y);
+        w.create(k::pausemenu, e.x - 722, e.y + 100);
         f.d = 0;
     }
     // The thaw wakes everything once, in the frame of the press; from then on the player's activity

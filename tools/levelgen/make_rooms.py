@@ -234,10 +234,19 @@ def menu_room(name):
     """The title, the character select and the world menus, with their buttons."""
     if name == "menu":
         return screen_room(name, 1, ["place stop_music 0 0", "place title 600 190", "place single_player 480 380",
-                                     "place gotoshop 560 520", "place exit 1100 20"])
+                                     "place gotoshop 560 520", "place exit 1100 20",
+                                     "place goto_credits 20 20"])
+    if name == "rm_credits":
+        # The credits text, the maker's two pages, and the way back to the title.
+        return screen_room(name, 1, ["place credits 0 0", "place facebook 980 620", "place twitter 1080 620",
+                                     "place exit 1100 20"])
     if name == "rm_characterselect":
+        # The shop above the character cards: each upgrade's level over its buy button, the money between.
         return screen_room(name, 1, ["place select_nerlo 400 540", "place select_rummo 800 540",
-                                     "place previous 40 620", "place next 1080 620"])
+                                     "place previous 40 620", "place next 1080 620",
+                                     "place jump_upgrade 160 60", "place upgrade_jump 168 150",
+                                     "place run_upgrade 800 60", "place upgrade_run 808 150",
+                                     "place coinshop 520 80"])
     world = int(name[len("menuworld"):])
     # The world button learns its world from its animation frame.
     return screen_room(name, world, [f"place confirm 480 200 frame={world - 1}", "place previous 300 280",
@@ -261,7 +270,7 @@ def main():
             text = level_room(n)
         elif name.startswith("world"):
             text = results_room(name, int(name[5]))
-        elif name.startswith("menu") or name == "rm_characterselect":
+        elif name.startswith("menu") or name in ("rm_characterselect", "rm_credits"):
             text = menu_room(name)
         else:
             digits = [c for c in name if c.isdigit()]

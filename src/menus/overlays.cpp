@@ -1,0 +1,267 @@
+// The small screen elements around the pause button: the pause menu with its two pages, the sound
+// toggle, the help panel and the buttons that open it, and outside the levels the credits room and
+// the link buttons. Every one of the paused screen removes itself in the first frame the game is not
+// paused, so resuming needs no clean-up list.
+#include "menus/overlays.h"
+
+#include <string>
+
+#include "engine/dialogs.h"
+#include "engine/world.h"
+#include "game/fields.h"
+#include "game/game.h"
+#include "game/kinds.h"
+#include "game/save_file.h"
+#include "game/text.h"
+
+namespace game {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+
+// The pages the link buttons open: settings of this build.
+constexpr const char* kFacebookPage = "https://example.org/nerlo-rummo/facebook";
+constexpr const char* kTwitterPage = "https://example.org/nerlo-rummo/twitter";
+// The four credit lines: the music, its address, the sprite art, its address.
+constexpr const char* kCreditLines[4] = {
+    "Music: the Nerlo & Rummo sound team",
+    "https://example.org/nerlo-rummo/music",
+    "Sprites: the Nerlo & Rummo art team",
+    "https://example.org/nerlo-rummo/art",
+};
+
+constexpr int kOverlayDepth = -1100;  // above the frozen level, below the pause button's wipe
+
+void coin(World& w) { w.audio().play("sfx_coin", false); }
+void death(World& w) { w.audio().play("sfx_death", false); }
+bool paused(World& w) { return game(w).pause == 1; }
+
+void still(World&, Entity& e) { e.image_speed = 0; }
+
+// Every element of the paused screen goes as soon as the game runs again.
+void gone_when_running(World& w, Entity& e) {
+    if (!paused(w)) w.destroy(e);
+}
+
+void shadowed(World& w, double x, double y, const std::string& s, engine::Font font,
+              engine::HAlign halign = engine::HAlign::left) {
+    engine::TextDraw t;
+    t.font = font;
+    t.halign = halign;
+    t.x = x;
+    t.y = y;
+    draw_shadowed(w, t, kShadowGrey, 2, s);
+}
+
+// --- oVolume: the sound toggle -------------------------------------------------------------------
+// The one that `control` makes at the start of the game applies the saved setting in its first step
+// and goes at once, since the game is not paused; the one on the paused screen stays to be toggled
+// and saves the setting when the game goes on.
+
+void volume_create(World& w, Entity& e) {
+    SaveFile save(game(w).data_dir);
+    fields(e).mute = save.read(save_key::mute, save_default::mute);
+    e.image_index = 1;
+    e.image_speed = 0;
+    e.xscale = e.yscale = 0.5;
+}
+
+void volume_step(World& w, Entity& e) {
+    bool mute = fields(e).mute == 1;
+    w.audio().set_master_gain(mute ? 0 : 1);
+    e.image_index = mute ? 0 : 1;
+    if (!paused(w)) w.destroy(e);
+}
+
+void volume_pressed(World&, Entity& e) {
+    Fields& f = fields(e);
+    f.mute = 1 - f.mute;
+}
+
+void volume_destroy(World& w, Entity& e) {
+    SaveFile save(game(w).data_dir);
+    save.write(save_key::mute, fields(e).mute);
+    save.close();
+}
+
+// --- pausemenu: resume, restart, quit, and the quit confirmation ------------------------------------
+
+void pausemenu_create(World& w, Entity& e) {
+    e.y -= 100;
+    e.image_index = 0;
+    e.image_speed = 0;
+    e.xscale = e.yscale = 1;
+    // The help buttons and the shop sign of the paused screen come with the menu.
+    const engine::View& v = w.view();
+    w.create(k::info, v.left + 60, v.top + 560);
+    w.create(k::tip, v.left + 1060, v.top + 560);
+    w.create(k::shop, v.left + 880, v.top + 200);
+}
+
+// Strict bounds: a pointer exactly on an edge hits nothing.
+bool inside(double v, double low, double high) { return v > low && v < high; }
+
+// Restarting costs a life; without one left the run is over and the title comes back.
+void restart_level(World& w) {
+    Game& g = game(w);
+    death(w);
+    if (g.lives > 0) {
+        w.activate_all();
+        g.lives -= 1;
+        w.restart_room();
+    } else {
+        int menu = w.find_room("menu");
+        if (menu >= 0) w.goto_room(menu);
+    }
+}
+
+void pausemenu_released(World& w, Entity& e) {
+    double mx = w.pointer_room_x() - e.x, my = w.pointer_room_y() - e.y;
+    if (e.image_index == 0) {
+        if (!inside(mx, 80, 240)) return;
+        if (inside(my, 100, 170)) {
+            // As a press on the pause button does: the button thaws the level in its step.
+            game(w).pause = 0;
+            w.for_each(k::oPause_Mobile, [](Entity& b) { fields(b).d = 1; });
+            coin(w);
+        } else if (inside(my, 170, 240)) {
+            restart_level(w);
+        } else if (inside(my, 250, 320)) {
+            coin(w);
+        } else if (inside(my, 330, 400)) {
+            e.image_index = 1;
+            coin(w);
+        }
+    } else if (inside(my, 315, 400)) {
+        if (inside(mx, 40, 114)) {
+            death(w);
+            w.restart_game();
+        } else if (inside(mx, 210, 290)) {
+            e.image_index = 0;
+        }
+    }
+}
+
+void pausemenu_draw(World& w, Entity& e) {
+    w.draw_self(e);
+    double cx = e.x + 160;
+    if (e.image_index == 0) {
+        shadowed(w, cx, e.y + 30, "PAUSED", engine::Font::grobold, engine::HAlign::centre);
+        shadowed(w, cx, e.y + 118, "RESUME", engine::Font::grobold, engine::HAlign::centre);
+        shadowed(w, cx, e.y + 188, "RESTART", engine::Font::grobold, engine::HAlign::centre);
+        shadowed(w, cx, e.y + 348, "QUIT", engine::Font::grobold, engine::HAlign::centre);
+    } else {
+        shadowed(w, cx, e.y + 60, "QUIT TO", engine::Font::grobold, engine::HAlign::centre);
+        shadowed(w, cx, e.y + 110, "THE TITLE?", engine::Font::grobold, engine::HAlign::centre);
+        shadowed(w, cx, e.y + 180, "This level's progress", engine::Font::impact, engine::HAlign::centre);
+        shadowed(w, cx, e.y + 215, "will be lost", engine::Font::impact, engine::HAlign::centre);
+    }
+}
+
+// --- info, tip, instructions, shop: the help panel and what opens it ----------------------------
+
+void open_instructions(World& w, double x, double y) {
+    w.create(k::instructions, x + 20, y - 140);
+    coin(w);
+}
+
+void info_released(World& w, Entity& e) { open_instructions(w, e.x, e.y); }
+
+// The tip opens the same panel in the same place, over the info button.
+void tip_released(World& w, Entity& e) {
+    const Entity* info = w.first(k::info);
+    if (!info) info = &e;
+    open_instructions(w, info->x, info->y);
+}
+
+constexpr engine::KindId kPanelHides[] = {k::pausemenu, k::shop, k::tip, k::info};
+
+// While the panel is up only the panel reacts.
+void instructions_create(World& w, Entity& e) {
+    e.image_speed = 0;
+    for (engine::KindId kind : kPanelHides) {
+        w.for_each(kind, [&](Entity& other) { w.set_active(other, false); });
+    }
+}
+
+void instructions_held(World& w, Entity& e) {
+    w.destroy(e);
+    for (engine::KindId kind : kPanelHides) w.activate_kind(kind);
+}
+
+void instructions_draw(World& w, Entity& e) {
+    w.draw_self(e);
+    shadowed(w, e.x + 200, e.y + 20, "HOW TO PLAY", engine::Font::grobold, engine::HAlign::centre);
+    shadowed(w, e.x + 30, e.y + 80, "Arrows: run   Up or A: jump", engine::Font::impact);
+    shadowed(w, e.x + 30, e.y + 115, "B: throw a fireball", engine::Font::impact);
+    shadowed(w, e.x + 30, e.y + 150, "Jump on enemies, collect coins", engine::Font::impact);
+    shadowed(w, e.x + 30, e.y + 195, "Touch to close", engine::Font::impact);
+}
+
+// --- credits and the link buttons ----------------------------------------------------------------
+
+void credits_draw(World& w, Entity&) {
+    shadowed(w, w.room_width() / 2 - 102, 60, "CREDITS", engine::Font::grobold);
+    for (int i = 0; i < 4; ++i) shadowed(w, 60, 200 + 100 * i, kCreditLines[i], engine::Font::grobold);
+}
+
+void goto_credits_released(World& w, Entity&) {
+    int room = w.find_room("rm_credits");
+    if (room >= 0) w.goto_room(room);
+    coin(w);
+}
+
+template <const char* const& Page>
+void link_pressed(World& w, Entity&) {
+    if (engine::Dialogs* d = w.dialogs()) d->open_url(Page);
+}
+
+}  // namespace
+
+void register_overlay_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    auto element = [&](engine::KindId id, const char* name) -> engine::Kind& {
+        auto& e = t.define(id, name);
+        e.sprite = sprites.find(name);
+        e.depth = kOverlayDepth;
+        e.on.create = still;
+        return e;
+    };
+    auto& vol = element(k::oVolume, "oVolume");
+    vol.sprite = sprites.find("volume");
+    vol.on.create = volume_create;
+    vol.on.step = volume_step;
+    vol.on.pointer_pressed = volume_pressed;
+    vol.on.destroy = volume_destroy;
+
+    auto& menu = element(k::pausemenu, "pausemenu");
+    menu.on.create = pausemenu_create;
+    menu.on.step = gone_when_running;
+    menu.on.pointer_released = pausemenu_released;
+    menu.on.draw = pausemenu_draw;
+
+    auto& info = element(k::info, "info");
+    info.on.step = gone_when_running;
+    info.on.pointer_released = info_released;
+    auto& tip = element(k::tip, "tip");
+    tip.on.step = gone_when_running;
+    tip.on.pointer_released = tip_released;
+    element(k::shop, "shop").on.step = gone_when_running;
+
+    auto& panel = element(k::instructions, "instructions");
+    panel.depth = kOverlayDepth - 10;
+    panel.on.create = instructions_create;
+    panel.on.step = gone_when_running;
+    panel.on.pointer_held = instructions_held;
+    panel.on.draw = instructions_draw;
+
+    auto& credits = element(k::credits, "credits");
+    credits.sprite = engine::kNoSprite;
+    credits.on.draw = credits_draw;
+    element(k::goto_credits, "goto_credits").on.pointer_released = goto_credits_released;
+    element(k::facebook, "facebook").on.pointer_pressed = link_pressed<kFacebookPage>;
+    element(k::twitter, "twitter").on.pointer_pressed = link_pressed<kTwitterPage>;
+}
+
+}  // namespace game

@@ -1,0 +1,309 @@
+// The player's fireball and the pet. The fireball flies by the engine's motion alone (sideways from
+// the throw, downward from its creation, no gravity), bounces off the walls at most once per five
+// frames and burns the first enemy it touches. The pet walks by the walkers' rules, steered by where
+// the player stands, jumps whenever the player rises, kills every enemy it touches and never dies.
+#include "player/fireball.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/fields.h"
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+
+// --- the fireball --------------------------------------------------------------------------------
+
+constexpr double kBulletPower = 5;
+constexpr double kFallSpeed = 6;
+constexpr double kFireballAnim = 0.33;
+constexpr int kLifetime = 100;
+constexpr int kBounceLock = 5;
+constexpr double kBounceBand = 32;  // a wall further than this above or below turns the rise or fall
+constexpr double kHitScore = 300;
+constexpr double kHitThrow = -2;
+
+void fireball_create(World& w, Entity& e) {
+    w.audio().play("sfx_laser", false);
+    e.timer[0] = 1;
+    e.timer[2] = kLifetime;
+    Fields& f = fields(e);
+    f.bulletpower = kBulletPower;
+    e.vspeed = kFallSpeed;
+    e.image_speed = kFireballAnim;
+    f.bounce = 0;
+}
+
+// One frame on, the player has given it its sideways speed: face the way it flies.
+void fireball_timer0(World&, Entity& e) { e.xscale = e.hspeed > 0 ? 1 : -1; }
+
+void fireball_timer1(World&, Entity& e) { fields(e).bounce = 0; }
+
+void fireball_timer2(World& w, Entity& e) { w.destroy(e); }
+
+// Wall pieces are drawn from their top-left corner, so the height compared is the middle of the
+// piece: a floor under the fireball turns its fall, a wall beside it turns its flight.
+void fireball_wall(World& w, Entity& e, Entity& wall) {
+    Fields& f = fields(e);
+    if (f.bounce != 0) return;
+    double wall_y = wall.y;
+    if (w.has_box(wall)) {
+        engine::Rect b = w.box(wall);
+        wall_y = (b.top + b.bottom) / 2;
+    }
+    if (e.y + kBounceBand < wall_y || e.y - kBounceBand > wall_y)
+        e.vspeed = -e.vspeed;
+    else
+        e.hspeed = -e.hspeed;
+    f.bounce = 1;
+    e.timer[1] = kBounceLock;
+}
+
+// The enemy turns toward the side the fireball came from; how it dies is its own business.
+void fireball_enemy(World& w, Entity& e, Entity& enemy) {
+    Fields& ef = fields(enemy);
+    ef.hp -= fields(e).bulletpower;
+    ef.hsp = 0;
+    ef.vsp = kHitThrow;
+    ef.gotodir = enemy.x < e.x ? 1 : -1;
+    game(w).score += kHitScore;
+    w.destroy(e);
+}
+
+void fireball_destroy(World& w, Entity& e) { w.create(k::hit, e.x, e.y); }
+
+// --- the pet -------------------------------------------------------------------------------------
+
+constexpr double kPetWalk = 4, kPetJump = -10, kPetGrav = 0.3, kPetAccel = 0.7, kPetAnim = 0.2;
+constexpr double kPetJumps = 2;
+constexpr double kPetScale = 0.6;
+constexpr double kAttackAnim = 0.25;
+constexpr double kAttackEndFrame = 6;
+constexpr double kFollowBehind = 120, kFollowAhead = 20;  // the pet sets off beyond these
+constexpr double kCloseEnough = 10;
+constexpr double kLookAhead = 8;
+constexpr double kStuckFrames = 300;
+constexpr double kBumpThrow = -5;
+constexpr double kAirJumpFactor = 1.2;
+constexpr double kFallCap = 15;
+
+void set_sprite(Entity& e, double sprite) {
+    auto id = static_cast<engine::SpriteId>(sprite);
+    if (e.sprite != id) {
+        e.sprite = id;
+        e.image_index = 0;
+    }
+}
+
+void pet_create(World& w, Entity& e) {
+    Fields& f = fields(e);
+    f.walksp = f.truesp = kPetWalk;
+    f.jumpsp = kPetJump;
+    f.grav = kPetGrav;
+    f.accel = kPetAccel;
+    f.animsp = kPetAnim;
+    f.jumps = f.jumps_used = kPetJumps;
+    f.death = 0;
+    f.hero = 0;
+    f.hsp = f.vsp = f.motionspd = 0;
+    f.dir = f.gotodir = -1;
+    f.a = 0;
+    f.contpatience = 0;
+    f.spriteidle = w.sprite("pet_idle");
+    f.spritedead = w.sprite("pet_dead");
+    f.spritejump = f.spriterun = w.sprite("pet_jump");
+    f.spriteattack = w.sprite("pet_attack");
+    e.xscale = e.yscale = kPetScale;
+    f.grounded = w.meets(e, 0, 1, k::solid) ? 1 : 0;
+    set_sprite(e, f.grounded == 1 ? f.spriteidle : f.spritejump);
+    e.image_speed = f.animsp;
+}
+
+bool on_bumped_block(World& w, const Entity& e) {
+    std::vector<Entity*> under;
+    w.all_meeting(e, 0, 1, k::block, under);
+    return std::any_of(under.begin(), under.end(), [](Entity* b) { return fields(*b).breakbrick == 1; });
+}
+
+void go_to(World& w, Entity& e, const Entity& p) {
+    e.x = p.x;
+    e.y = p.y;
+    w.moved(e);
+}
+
+void pet_step(World& w, Entity& e) {
+    Fields& f = fields(e);
+
+    // 1. The attack plays out where the pet stands, even in mid-air.
+    if (f.a == 1) {
+        if (e.sprite == static_cast<engine::SpriteId>(f.spriteattack) && e.image_index >= kAttackEndFrame) {
+            f.a = 0;
+            e.sprite = static_cast<engine::SpriteId>(f.spriteidle);
+            e.image_index = 0;
+        }
+        return;
+    }
+
+    // 2. With no player there is no one to follow.
+    Entity* p = w.first(k::player);
+    if (!p) return;
+    const Fields& pf = fields(*p);
+
+    // 3.1. Follow: set off when well behind or a little ahead; between the two keep going.
+    if (e.x < p->x - kFollowBehind)
+        f.gotodir = 1;
+    else if (e.x > p->x + kFollowAhead)
+        f.gotodir = -1;
+
+    // 3.2-3.3. Intent, dropped right beside the player.
+    bool right = f.gotodir == 1, left = !right;
+    if (w.box_distance(e, *p) < kCloseEnough) right = left = false;
+
+    // 3.4. Gap hop.
+    if (f.grounded == 1 && !w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) f.vsp = f.jumpsp;
+
+    // 3.5. Wall hop.
+    if (f.grounded == 1 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
+
+    // 3.6. Stuck against a wall in the air for too long: back to the player.
+    if (f.grounded == 0 && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) {
+        f.contpatience += 1;
+        if (f.contpatience >= kStuckFrames) {
+            go_to(w, e, *p);
+            f.contpatience = 0;
+        }
+    }
+
+    // 3.7. Jump along while the player rises.
+    bool jump = pf.grounded == 0 && pf.vsp < 0;
+
+    // 3.8. Bumped block underfoot.
+    if (on_bumped_block(w, e)) f.vsp = kBumpThrow;
+
+    // 3.9-3.11. Speed up toward the intent, brake without it.
+    f.walksp = f.truesp;
+    if (right) f.motionspd = std::min(f.motionspd + f.accel, f.walksp);
+    if (left) f.motionspd = std::max(f.motionspd - f.accel, -f.walksp);
+    if (f.motionspd < 0 && !left) f.motionspd += f.accel;
+    if (f.motionspd > 0 && !right) f.motionspd -= f.accel;
+
+    // 3.12. Facing.
+    if (f.motionspd > 0) {
+        f.hsp = f.motionspd;
+        f.dir = 1;
+        e.xscale = std::fabs(e.xscale);
+    } else if (f.motionspd < 0) {
+        f.hsp = f.motionspd;
+        f.dir = -1;
+        e.xscale = -std::fabs(e.xscale);
+    }
+
+    // 3.13. Coming to rest.
+    if (!right && !left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
+
+    // 3.14. Walls stop it where it touches them.
+    if (w.meets(e, f.hsp, 0, k::solid)) {
+        if (f.hsp != 0) {
+            double s = f.hsp > 0 ? 1 : -1;
+            for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !w.meets(e, s, 0, k::solid); --n) e.x += s;
+        }
+        f.hsp = 0;
+        f.motionspd = 0;
+    }
+    e.x += f.hsp;
+
+    // 3.15. Grounded again only by the landing below.
+    f.grounded = 0;
+
+    // 3.16. Jump from the ground, or use an air jump.
+    if (jump && w.meets(e, 0, 1, k::solid) && f.vsp == 0) {
+        f.vsp = f.jumpsp;
+        w.audio().play("sfx_jump", false);
+    } else if (f.jumps_used > 0 && !w.meets(e, 0, 1, k::solid) && jump) {
+        if (right) f.motionspd = f.walksp;
+        if (left) f.motionspd = -f.walksp;
+        f.vsp = f.jumpsp / kAirJumpFactor;
+        w.audio().play("sfx_doublejump", false);
+        f.jumps_used -= 1;
+    }
+
+    // 3.17. Gravity.
+    f.vsp += f.grav;
+
+    // 3.18. The head bumps a block it hits and stops the rise.
+    if (f.vsp < 0 && w.meets(e, 0, f.vsp, k::solid)) {
+        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = 1;
+        for (double n = std::ceil(-f.vsp); n > 0 && !w.meets(e, 0, -1, k::solid); --n) e.y -= 1;
+        f.vsp = 0;
+    }
+
+    // 3.19. Landing settles it onto the ground.
+    if (f.vsp > 0 && w.meets(e, 0, f.vsp + 1, k::solid)) {
+        for (double moves = 0; moves < f.vsp + 1 && !w.meets(e, 0, 1, k::solid); ++moves) e.y += 1;
+        f.grounded = 1;
+        f.vsp = 0;
+    }
+
+    // 3.20. Fall, capped after the move.
+    e.y += f.vsp;
+    if (f.vsp > kFallCap) f.vsp = kFallCap;
+
+    // 3.21. Animation.
+    if (f.grounded == 1) {
+        set_sprite(e, f.hsp != 0 ? f.spriterun : f.spriteidle);
+        e.image_speed = f.animsp;
+    } else {
+        set_sprite(e, f.spritejump);
+        e.image_speed = 0;
+        e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
+    }
+
+    // 3.22. Air jumps come back on the ground.
+    if (f.grounded == 1) f.jumps_used = f.jumps;
+
+    // 3.23-3.24. Out of the room it comes back to the player: the pet never dies.
+    if (e.y > w.room_height()) f.death = 1;
+    if (f.death == 1) {
+        go_to(w, e, *p);
+        f.death = 0;
+    }
+}
+
+// The attack carries on from the frame the pet's animation had reached.
+void pet_enemy(World&, Entity& e, Entity& enemy) {
+    Fields& f = fields(e);
+    fields(enemy).death = 1;
+    e.sprite = static_cast<engine::SpriteId>(f.spriteattack);
+    e.image_speed = kAttackAnim;
+    f.a = 1;
+}
+
+}  // namespace
+
+void register_fireball_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    auto& fb = t.define(k::fireball, "fireball");
+    fb.sprite = sprites.find("fireball");
+    fb.depth = -2;
+    fb.on.create = fireball_create;
+    fb.on.destroy = fireball_destroy;
+    fb.on.timer[0] = fireball_timer0;
+    fb.on.timer[1] = fireball_timer1;
+    fb.on.timer[2] = fireball_timer2;
+    for (engine::KindId wall : kWallClasses) fb.on.contacts.push_back({wall, fireball_wall});
+    fb.on.contacts.push_back({k::npc, fireball_enemy});
+
+    auto& pet = t.define(k::pet, "pet");
+    pet.sprite = sprites.find("pet_idle");
+    pet.depth = -1;
+    pet.on.create = pet_create;
+    pet.on.step = pet_step;
+    pet.on.contacts.push_back({k::npc, pet_enemy});
+}
+
+}  // namespace game

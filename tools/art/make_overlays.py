@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Builds assets/sprites/overlays.spr: the paused screen and the small buttons around it.
+
+`pausemenu` is a navy plate with two pages: frame 0 the main page (resume, restart, a plain button
+and quit, stacked on the touch regions the menu tests), frame 1 the quit confirmation (quit on the
+left, back on the right). The game writes the words over them. `volume` is the sound toggle, frame 0
+off and frame 1 on. `instructions` is the help panel (the game writes its text); `info` and `tip`
+open it; `shop` is the sign of the paused screen; `goto_credits`, `facebook` and `twitter` are the
+buttons of the front end.
+
+The touch regions are fixed in game pixels; at scale 4 the main page's buttons take columns 20..60
+and the rows 25..42, 43..60, 63..80 and 83..100, the confirmation's buttons columns 10..28 and
+53..72 over rows 79..100. Moving a button here without moving its region makes it lie.
+
+Shapes and palette come from make_continue.py and make_shop.py.
+
+Run it from anywhere: python3 tools/art/make_overlays.py
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True
+
+import make_continue as mc  # noqa: E402
+import make_shop as ms  # noqa: E402
+
+PALETTE = ms.PALETTE + [
+    # the link buttons: a deep blue and a sky blue
+    ("F", "8aa8ff"), ("f", "3b5fd0"), ("j", "2a4296"), ("J", "172660"),
+    ("T", "a8e4ff"), ("t", "3fb2ec"), ("w", "2680b4"), ("Z", "12486e"),
+]
+
+GREEN, RED, GREY, GOLD, ORANGE = ("A", "a", "e", "E"), ("R", "r", "s", "S"), ("B", "b", "n", "N"), \
+    ("C", "d", "D", "o"), ("O", "u", "v", "V")
+BLUE, SKY = ("F", "f", "j", "J"), ("T", "t", "w", "Z")
+
+SPEAKER = [
+    "....W.",
+    "...WW.",
+    "WWWWW.",
+    "WWWWW.",
+    "WWWWW.",
+    "WWWWW.",
+    "...WW.",
+    "....W.",
+]
+WAVES = [
+    "..W...",
+    "W..W..",
+    ".W..W.",
+    ".W..W.",
+    ".W..W.",
+    ".W..W.",
+    "W..W..",
+    "..W...",
+]
+MUTED = [
+    "......",
+    "W...W.",
+    ".W.W..",
+    "..W...",
+    ".W.W..",
+    "W...W.",
+    "......",
+    "......",
+]
+LETTER_I = ["WW", "..", "WW", "WW", "WW", "WW", "WW"]
+QUESTION = [".WWW.", "W...W", "...W.", "..W..", "..W..", ".....", "..W.."]
+STAR = ["...W...", "...W...", "WWWWWWW", ".WWWWW.", "..WWW..", ".WW.WW.", "W.....W"]
+LETTER_F = ["..WWW", ".WW..", "WWWW.", ".WW..", ".WW..", ".WW..", ".WW.."]
+BIRD = ["W....WW", "WW..WWW", "WWWWWW.", ".WWWWW.", "..WWW..", ".WW....", "W......"]
+
+
+def centre(img, rows, x, y, w, h, shadow):
+    sym = mc.with_shadow(rows, shadow)
+    sw, sh = max(len(r) for r in sym), len(sym)
+    mc.stamp(img, sym, x + (w - sw) // 2, y + (h - 3 - sh) // 2)
+
+
+def button_at(img, x, y, w, h, colours, symbol=None):
+    mc.stamp(img, ["".join(r) for r in ms.raised(w, h, *colours)], x, y)
+    if symbol:
+        centre(img, symbol, x, y, w, h, colours[3])
+
+
+def rows(img):
+    return ["".join(r) for r in img]
+
+
+def pausemenu():
+    main = ms.plate(80, 105)
+    for top, colours in ((25, GREEN), (43, ORANGE), (63, GREY), (83, RED)):
+        button_at(main, 20, top, 40, 17, colours)
+    confirm = ms.plate(80, 105)
+    button_at(confirm, 10, 79, 18, 21, RED, mc.CROSS)
+    button_at(confirm, 53, 79, 19, 21, GREY, mc.BACK)
+    return [rows(main), rows(confirm)]
+
+
+def small(colours, symbol):
+    img = mc.blank(20, 20)
+    button_at(img, 0, 0, 20, 20, colours, symbol)
+    return [rows(img)]
+
+
+def volume():
+    frames = []
+    for on in (False, True):
+        img = mc.blank(40, 40)
+        button_at(img, 0, 0, 40, 40, GREEN if on else GREY)
+        side = [a + b for a, b in zip(SPEAKER, WAVES if on else MUTED)]
+        big = [("".join(c * 2 for c in r)) for r in side for _ in range(2)]
+        centre(img, big, 0, 0, 40, 40, (GREEN if on else GREY)[3])
+        frames.append(rows(img))
+    return frames
+
+
+def shop_sign():
+    img = ms.plate(40, 24)
+    mc.stamp(img, ms.COIN, 6, 8)
+    mc.stamp(img, ms.COIN, 16, 8)
+    mc.stamp(img, ms.COIN, 26, 8)
+    return [rows(img)]
+
+
+def block(name, frames, w, h, comment):
+    lines = ["# " + comment, "sprite " + name, "size %d %d" % (w, h), "scale 4", "origin 0 0", "use base",
+             "palette"]
+    lines += ["  %s %s" % entry for entry in PALETTE]
+    lines.append("end")
+    for f in frames:
+        lines.append("frame")
+        lines += f
+        lines.append("end")
+    lines.append("endsprite")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    out = [
+        "# The paused screen (pause menu, sound toggle, help) and the credits and link buttons.",
+        "# Made by tools/art/make_overlays.py: edit that and run it again rather than this file.",
+        "",
+        block("pausemenu", pausemenu(), 80, 105, "page 0 the main page, page 1 the quit confirmation"),
+        block("volume", volume(), 40, 40, "the sound toggle: 0 off, 1 on"),
+        block("instructions", [rows(ms.plate(100, 60))], 100, 60, "the help panel; the game writes the text"),
+        block("info", small(BLUE, LETTER_I), 20, 20, "opens the help panel"),
+        block("tip", small(GOLD, QUESTION), 20, 20, "opens the help panel too"),
+        block("shop", shop_sign(), 40, 24, "the sign of the paused screen"),
+        block("goto_credits", small(ORANGE, STAR), 20, 20, "to the credits"),
+        block("facebook", small(BLUE, LETTER_F), 20, 20, "the maker's page on the first network"),
+        block("twitter", small(SKY, BIRD), 20, 20, "the maker's page on the second network"),
+    ]
+    with open(os.path.join(ROOT, "assets", "sprites", "overlays.spr"), "w") as f:
+        f.write("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()
