@@ -166,23 +166,8 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
         f.vsp = 0;
     }
 
-    // 7-8. Momentum: a reversal brakes by twice `accel` until the sign changes.
-    if (right) f.motionspd = std::min(f.motionspd + f.accel, f.walksp);
-    if (left) f.motionspd = std::max(f.motionspd - f.accel, -f.walksp);
-    if (f.motionspd < 0 && !left) f.motionspd += f.accel;
-    if (f.motionspd > 0 && !right) f.motionspd -= f.accel;
-
-    // 9-10. Facing follows the movement; a walker with no intent that has all but stopped stops.
-    if (f.motionspd > 0) {
-        f.hsp = f.motionspd;
-        f.dir = 1;
-        e.xscale = std::fabs(e.xscale);
-    } else if (f.motionspd < 0) {
-        f.hsp = f.motionspd;
-        f.dir = -1;
-        e.xscale = -std::fabs(e.xscale);
-    }
-    if (!right && !left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
+    // 7-10. Momentum (a reversal brakes by twice `accel` until the sign changes), facing, rest.
+    walk_toward(e, right, left);
 
     // 11. Across.
     move_horizontally(w, e, f);
@@ -231,6 +216,24 @@ void npc_death_animation_end(World&, Entity& e) {
 }
 
 }  // namespace
+
+void walk_toward(Entity& e, bool right, bool left) {
+    Fields& f = fields(e);
+    if (right) f.motionspd = std::min(f.motionspd + f.accel, f.walksp);
+    if (left) f.motionspd = std::max(f.motionspd - f.accel, -f.walksp);
+    if (f.motionspd < 0 && !left) f.motionspd += f.accel;
+    if (f.motionspd > 0 && !right) f.motionspd -= f.accel;
+    if (f.motionspd > 0) {
+        f.hsp = f.motionspd;
+        f.dir = 1;
+        e.xscale = std::fabs(e.xscale);
+    } else if (f.motionspd < 0) {
+        f.hsp = f.motionspd;
+        f.dir = -1;
+        e.xscale = -std::fabs(e.xscale);
+    }
+    if (!right && !left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
+}
 
 void register_npc_death(engine::KindTable& t) {
     auto& d = t.define(k::npc_death, "npc_death");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "enemies/walker.h"
 #include "game/fields.h"
 #include "game/game.h"
 
@@ -186,26 +187,9 @@ void pet_step(World& w, Entity& e) {
     // 3.8. Bumped block underfoot.
     if (on_bumped_block(w, e)) f.vsp = kBumpThrow;
 
-    // 3.9-3.11. Speed up toward the intent, brake without it.
+    // 3.9-3.13. Speed up toward the intent, brake without it, face the movement, come to rest.
     f.walksp = f.truesp;
-    if (right) f.motionspd = std::min(f.motionspd + f.accel, f.walksp);
-    if (left) f.motionspd = std::max(f.motionspd - f.accel, -f.walksp);
-    if (f.motionspd < 0 && !left) f.motionspd += f.accel;
-    if (f.motionspd > 0 && !right) f.motionspd -= f.accel;
-
-    // 3.12. Facing.
-    if (f.motionspd > 0) {
-        f.hsp = f.motionspd;
-        f.dir = 1;
-        e.xscale = std::fabs(e.xscale);
-    } else if (f.motionspd < 0) {
-        f.hsp = f.motionspd;
-        f.dir = -1;
-        e.xscale = -std::fabs(e.xscale);
-    }
-
-    // 3.13. Coming to rest.
-    if (!right && !left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
+    walk_toward(e, right, left);
 
     // 3.14. Walls stop it where it touches them.
     if (w.meets(e, f.hsp, 0, k::solid)) {
