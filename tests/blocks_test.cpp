@@ -15,22 +15,7 @@ using engine::Key;
 using testing_game::flat_room;
 namespace k = game::k;
 
-// Counts the sounds started.
-class RecordingAudio final : public engine::Audio {
-public:
-    void play(std::string_view sound, bool) override { ++played[std::string(sound)]; }
-    void stop(std::string_view) override {}
-    bool is_playing(std::string_view) const override { return false; }
-    void set_pitch(std::string_view, double) override {}
-    void set_master_gain(double) override {}
-    double master_gain() const override { return 1; }
-    void advance_frame(double, std::vector<int16_t>*) override {}
-    int count(const std::string& s) const {
-        auto it = played.find(s);
-        return it == played.end() ? 0 : it->second;
-    }
-    std::map<std::string, int> played;
-};
+using testing_game::RecordingAudio;
 
 // Rows 0 to 8 of a 40-cell map, the player at cell 3 of row 8 unless a line says otherwise; the
 // fixture adds two rows of ground below.

@@ -3,10 +3,12 @@
 // scripted input. Tests add small rooms of their own in the room-file format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/audio.h"
 #include "engine/canvas.h"
 #include "game/fields.h"
 #include "game/game.h"
@@ -15,6 +17,21 @@
 #include "game/session.h"
 
 namespace testing_game {
+
+// Sound that only remembers what it was asked: the sounds started, in order, and the master gain.
+class RecordingAudio final : public engine::Audio {
+public:
+    void play(std::string_view sound, bool) override { played.emplace_back(sound); }
+    void stop(std::string_view) override {}
+    bool is_playing(std::string_view) const override { return false; }
+    void set_pitch(std::string_view, double) override {}
+    void set_master_gain(double g) override { gain = g; }
+    double master_gain() const override { return gain; }
+    void advance_frame(double, std::vector<int16_t>*) override {}
+    int count(std::string_view sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
+    std::vector<std::string> played;
+    double gain = -1;
+};
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -73,8 +90,8 @@ protected:
     void frames(int n, std::initializer_list<engine::Key> held = {}) {
         for (int i = 0; i < n; ++i) frame(held);
     }
-    // A touch at a place in the room: down for one frame, up in the next (where it acts).
-    void tap(double room_x, double room_y) {
+    // The pointer goes down over a place in the room for one frame.
+    void press(double room_x, double room_y) {
         double wx = room_x - world().view().left, wy = room_y - world().view().top;
         engine::RawInput raw;
         raw.pointers.push_back({0, wx, wy});
@@ -82,7 +99,13 @@ protected:
         raw.mouse_y = wy;
         world().set_raw_input(raw);
         world().step_frame();
-        raw.pointers.clear();
+    }
+    // A touch at a place in the room: down for one frame, up in the next (where it acts).
+    void tap(double room_x, double room_y) {
+        press(room_x, room_y);
+        engine::RawInput raw;
+        raw.mouse_x = world().input().raw().mouse_x;
+        raw.mouse_y = world().input().raw().mouse_y;
         world().set_raw_input(raw);
         world().step_frame();
     }

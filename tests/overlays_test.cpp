@@ -13,18 +13,7 @@ using engine::Entity;
 using testing_game::flat_room;
 namespace k = game::k;
 
-class GainAudio final : public engine::Audio {
-public:
-    void play(std::string_view sound, bool) override { played.emplace_back(sound); }
-    void stop(std::string_view) override {}
-    bool is_playing(std::string_view) const override { return false; }
-    void set_pitch(std::string_view, double) override {}
-    void set_master_gain(double g) override { gain = g; }
-    double master_gain() const override { return gain; }
-    void advance_frame(double, std::vector<int16_t>*) override {}
-    double gain = -1;
-    std::vector<std::string> played;
-};
+using testing_game::RecordingAudio;
 
 class Pages final : public engine::Dialogs {
 public:
@@ -43,16 +32,6 @@ protected:
         world().set_audio(&audio);
         frames(2);
     }
-    // The pointer goes down over a place in the room for one frame only.
-    void press(double room_x, double room_y) {
-        double wx = room_x - world().view().left, wy = room_y - world().view().top;
-        engine::RawInput raw;
-        raw.pointers.push_back({0, wx, wy});
-        raw.mouse_x = wx;
-        raw.mouse_y = wy;
-        world().set_raw_input(raw);
-        world().step_frame();
-    }
     Entity& pause_button() { return *world().first(k::oPause_Mobile); }
     void pause() {
         Entity& b = pause_button();
@@ -68,7 +47,7 @@ protected:
         return world().count_all(k::oVolume) + world().count_all(k::pausemenu) + world().count_all(k::info) +
                world().count_all(k::tip) + world().count_all(k::shop) + world().count_all(k::instructions);
     }
-    GainAudio audio;
+    RecordingAudio audio;
 };
 
 TEST_F(OverlaysTest, PressingPausesAndBuildsTheOverlayInThatFrameAndASecondPressResumes) {
@@ -177,7 +156,7 @@ TEST_F(OverlaysTest, MutingIsSavedWhenTheGameGoesOnAndAppliedAtTheNextStart) {
     EXPECT_EQ(saved(game::save_key::mute), 1);
     EXPECT_EQ(audio.gain, 0) << "the sound stays off";
 
-    GainAudio next;
+    RecordingAudio next;
     boot(flat_room());
     world().set_audio(&next);
     world().restart_game();

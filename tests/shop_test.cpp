@@ -13,21 +13,7 @@ using engine::Entity;
 namespace k = game::k;
 namespace key = game::save_key;
 
-class RecordingAudio final : public engine::Audio {
-public:
-    void play(std::string_view sound, bool) override { ++played[std::string(sound)]; }
-    void stop(std::string_view) override {}
-    bool is_playing(std::string_view) const override { return false; }
-    void set_pitch(std::string_view, double) override {}
-    void set_master_gain(double) override {}
-    double master_gain() const override { return 1; }
-    void advance_frame(double, std::vector<int16_t>*) override {}
-    int count(const std::string& s) const {
-        auto it = played.find(s);
-        return it == played.end() ? 0 : it->second;
-    }
-    std::map<std::string, int> played;
-};
+using testing_game::RecordingAudio;
 
 // Keeps the texts of the last frame drawn, by where they were drawn.
 class TextCanvas final : public engine::NullCanvas {

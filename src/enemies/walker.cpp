@@ -62,18 +62,6 @@ bool frozen_by_distance(World& w, const Entity& e, const WalkerValues& v) {
     return !p || w.box_distance(e, *p) > v.freeze_distance;
 }
 
-// 11. Walls stop the walker where it touches them; it turns only through steps 1 to 3.
-void move_horizontally(World& w, Entity& e, Fields& f) {
-    if (w.meets(e, f.hsp, 0, k::solid)) {
-        if (f.hsp != 0) {
-            double s = f.hsp > 0 ? 1 : -1;
-            for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !w.meets(e, s, 0, k::solid); --n) e.x += s;
-        }
-        f.hsp = 0;
-        f.motionspd = 0;
-    }
-    e.x += f.hsp;
-}
 
 // 14. The head bumps what it hits (a block reacts as to the player's head) and stops the rise.
 void bump_head(World& w, Entity& e, Fields& f) {
@@ -170,7 +158,7 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
     walk_toward(e, right, left);
 
     // 11. Across.
-    move_horizontally(w, e, f);
+    move_horizontally(w, e);
 
     // 12-15. Up and down: `grounded` is earned again by the landing only.
     f.grounded = 0;
@@ -216,6 +204,19 @@ void npc_death_animation_end(World&, Entity& e) {
 }
 
 }  // namespace
+
+void move_horizontally(World& w, Entity& e) {
+    Fields& f = fields(e);
+    if (w.meets(e, f.hsp, 0, k::solid)) {
+        if (f.hsp != 0) {
+            double s = f.hsp > 0 ? 1 : -1;
+            for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !w.meets(e, s, 0, k::solid); --n) e.x += s;
+        }
+        f.hsp = 0;
+        f.motionspd = 0;
+    }
+    e.x += f.hsp;
+}
 
 void walk_toward(Entity& e, bool right, bool left) {
     Fields& f = fields(e);

@@ -27,4 +27,14 @@ void draw_shadowed(engine::World& w, const engine::TextDraw& at, engine::Colour 
     w.canvas().text(at, s);
 }
 
+void draw_menu_text(engine::World& w, double x, double y, std::string_view s, engine::Font font,
+                    engine::HAlign halign) {
+    engine::TextDraw t;
+    t.font = font;
+    t.halign = halign;
+    t.x = x;
+    t.y = y;
+    draw_shadowed(w, t, kShadowGrey, 2, s);
+}
+
 }  // namespace game

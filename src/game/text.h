@@ -17,6 +17,10 @@ void draw_shadowed(engine::World& w, const engine::TextDraw& at, engine::Colour 
 
 inline constexpr engine::Colour kShadowGrey = 0x404040;
 
+// A menu text: white at (x, y) over a dark grey copy 2 pixels to the right and below.
+void draw_menu_text(engine::World& w, double x, double y, std::string_view s, engine::Font font,
+                    engine::HAlign halign = engine::HAlign::left);
+
 // The two buttons of the game's small offers (continue, unlock a world): where a release counts,
 // relative to the offer's position, every bound strict.
 enum class OfferButton { none, left, right };

@@ -39,16 +39,6 @@ int menu_world(World& w) {
     return name.rfind("menuworld", 0) == 0 ? levels::world_of_room(name) : 0;
 }
 
-void shadowed_text(World& w, double x, double y, const std::string& s, engine::Font font,
-                   engine::HAlign halign = engine::HAlign::left) {
-    engine::TextDraw t;
-    t.font = font;
-    t.halign = halign;
-    t.x = x;
-    t.y = y;
-    draw_shadowed(w, t, kShadowGrey, 2, s);
-}
-
 // --- title --------------------------------------------------------------------------------------
 
 // The logo breathes between 0.9 and 1.1 of its size.
@@ -112,8 +102,8 @@ void select_draw_end(World& w, Entity& e) {
         SaveFile save(game(w).data_dir);
         chosen = save.read(save_key::global_player, save_default::global_player);
     }
-    shadowed_text(w, e.x - 84, e.y + 20, Character == 1 ? "NERLO" : "RUMMO", engine::Font::grobold);
-    if (chosen == Character) shadowed_text(w, e.x - 99, e.y - 172, "Selected", engine::Font::grobold);
+    draw_menu_text(w, e.x - 84, e.y + 20, Character == 1 ? "NERLO" : "RUMMO", engine::Font::grobold);
+    if (chosen == Character) draw_menu_text(w, e.x - 99, e.y - 172, "Selected", engine::Font::grobold);
 }
 
 // --- confirm and lock: the world button ----------------------------------------------------------
@@ -215,12 +205,12 @@ void unlock_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
     if (e.image_index == 0) {
-        shadowed_text(w, cx, e.y + 22, "UNLOCK WORLD " + std::to_string(menu_world(w)) + "?", engine::Font::grobold,
+        draw_menu_text(w, cx, e.y + 22, "UNLOCK WORLD " + std::to_string(menu_world(w)) + "?", engine::Font::grobold,
                       engine::HAlign::centre);
-        shadowed_text(w, cx, e.y + 82, "10000 coins", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 82, "10000 coins", engine::Font::impact, engine::HAlign::centre);
     } else {
-        shadowed_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::grobold, engine::HAlign::centre);
-        shadowed_text(w, cx, e.y + 82, "Collect 10000 coins first", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 82, "Collect 10000 coins first", engine::Font::impact, engine::HAlign::centre);
     }
 }
 

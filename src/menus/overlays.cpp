@@ -45,16 +45,6 @@ void gone_when_running(World& w, Entity& e) {
     if (!paused(w)) w.destroy(e);
 }
 
-void shadowed(World& w, double x, double y, const std::string& s, engine::Font font,
-              engine::HAlign halign = engine::HAlign::left) {
-    engine::TextDraw t;
-    t.font = font;
-    t.halign = halign;
-    t.x = x;
-    t.y = y;
-    draw_shadowed(w, t, kShadowGrey, 2, s);
-}
-
 // --- oVolume: the sound toggle -------------------------------------------------------------------
 // The one that `control` makes at the start of the game applies the saved setting in its first step
 // and goes at once, since the game is not paused; the one on the paused screen stays to be toggled
@@ -148,15 +138,15 @@ void pausemenu_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 160;
     if (e.image_index == 0) {
-        shadowed(w, cx, e.y + 30, "PAUSED", engine::Font::grobold, engine::HAlign::centre);
-        shadowed(w, cx, e.y + 118, "RESUME", engine::Font::grobold, engine::HAlign::centre);
-        shadowed(w, cx, e.y + 188, "RESTART", engine::Font::grobold, engine::HAlign::centre);
-        shadowed(w, cx, e.y + 348, "QUIT", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 30, "PAUSED", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 118, "RESUME", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 188, "RESTART", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 348, "QUIT", engine::Font::grobold, engine::HAlign::centre);
     } else {
-        shadowed(w, cx, e.y + 60, "QUIT TO", engine::Font::grobold, engine::HAlign::centre);
-        shadowed(w, cx, e.y + 110, "THE TITLE?", engine::Font::grobold, engine::HAlign::centre);
-        shadowed(w, cx, e.y + 180, "This level's progress", engine::Font::impact, engine::HAlign::centre);
-        shadowed(w, cx, e.y + 215, "will be lost", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 60, "QUIT TO", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 110, "THE TITLE?", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 180, "This level's progress", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 215, "will be lost", engine::Font::impact, engine::HAlign::centre);
     }
 }
 
@@ -193,18 +183,18 @@ void instructions_held(World& w, Entity& e) {
 
 void instructions_draw(World& w, Entity& e) {
     w.draw_self(e);
-    shadowed(w, e.x + 200, e.y + 20, "HOW TO PLAY", engine::Font::grobold, engine::HAlign::centre);
-    shadowed(w, e.x + 30, e.y + 80, "Arrows: run   Up or A: jump", engine::Font::impact);
-    shadowed(w, e.x + 30, e.y + 115, "B: throw a fireball", engine::Font::impact);
-    shadowed(w, e.x + 30, e.y + 150, "Jump on enemies, collect coins", engine::Font::impact);
-    shadowed(w, e.x + 30, e.y + 195, "Touch to close", engine::Font::impact);
+    draw_menu_text(w, e.x + 200, e.y + 20, "HOW TO PLAY", engine::Font::grobold, engine::HAlign::centre);
+    draw_menu_text(w, e.x + 30, e.y + 80, "Arrows: run   Up or A: jump", engine::Font::impact);
+    draw_menu_text(w, e.x + 30, e.y + 115, "B: throw a fireball", engine::Font::impact);
+    draw_menu_text(w, e.x + 30, e.y + 150, "Jump on enemies, collect coins", engine::Font::impact);
+    draw_menu_text(w, e.x + 30, e.y + 195, "Touch to close", engine::Font::impact);
 }
 
 // --- credits and the link buttons ----------------------------------------------------------------
 
 void credits_draw(World& w, Entity&) {
-    shadowed(w, w.room_width() / 2 - 102, 60, "CREDITS", engine::Font::grobold);
-    for (int i = 0; i < 4; ++i) shadowed(w, 60, 200 + 100 * i, kCreditLines[i], engine::Font::grobold);
+    draw_menu_text(w, w.room_width() / 2 - 102, 60, "CREDITS", engine::Font::grobold);
+    for (int i = 0; i < 4; ++i) draw_menu_text(w, 60, 200 + 100 * i, kCreditLines[i], engine::Font::grobold);
 }
 
 void goto_credits_released(World& w, Entity&) {

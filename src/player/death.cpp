@@ -119,25 +119,16 @@ void offer_released(World& w, Entity& e) {
     }
 }
 
-void offer_text(World& w, double x, double y, const char* s, engine::Font font) {
-    engine::TextDraw t;
-    t.font = font;
-    t.halign = engine::HAlign::centre;
-    t.x = x;
-    t.y = y;
-    draw_shadowed(w, t, kShadowGrey, 2, s);
-}
-
 // The page's words, over the panel.
 void offer_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
     if (e.image_index == 0) {
-        offer_text(w, cx, e.y + 22, "CONTINUE?", engine::Font::grobold);
-        offer_text(w, cx, e.y + 82, "1000 coins to play on", engine::Font::impact);
+        draw_menu_text(w, cx, e.y + 22, "CONTINUE?", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 82, "1000 coins to play on", engine::Font::impact, engine::HAlign::centre);
     } else {
-        offer_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::grobold);
-        offer_text(w, cx, e.y + 82, "Collect 1000 coins first", engine::Font::impact);
+        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 82, "Collect 1000 coins first", engine::Font::impact, engine::HAlign::centre);
     }
 }
 

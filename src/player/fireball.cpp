@@ -192,15 +192,7 @@ void pet_step(World& w, Entity& e) {
     walk_toward(e, right, left);
 
     // 3.14. Walls stop it where it touches them.
-    if (w.meets(e, f.hsp, 0, k::solid)) {
-        if (f.hsp != 0) {
-            double s = f.hsp > 0 ? 1 : -1;
-            for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !w.meets(e, s, 0, k::solid); --n) e.x += s;
-        }
-        f.hsp = 0;
-        f.motionspd = 0;
-    }
-    e.x += f.hsp;
+    move_horizontally(w, e);
 
     // 3.15. Grounded again only by the landing below.
     f.grounded = 0;
