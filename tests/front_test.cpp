@@ -42,19 +42,18 @@ TEST_F(FrontTest, ALockedWorldSellsItsUnlockForTenThousandCoins) {
     ASSERT_TRUE(b);
     EXPECT_EQ(b->kind, game::k::lock) << "world 2 is not complete";
     EXPECT_EQ(b->image_index, 2) << "the lock keeps the world's frame";
-    // Two presses open two dialogs; closing one takes every money badge with it.
+    // A press opens the dialog; a second one, while it is open, opens none. Closing the dialog takes
+    // its money badge with it.
     tap(b->x + 100, b->y + 100);
     tap(b->x + 100, b->y + 100);
-    EXPECT_EQ(world().count(game::k::unlockworld), 2);
-    EXPECT_EQ(world().count(game::k::coinshop), 2);
-    engine::Entity* d = world().first(game::k::unlockworld);
-    engine::Entity* other = nullptr;
-    world().for_each(game::k::unlockworld, [&](engine::Entity& e) { other = &e; });
-    other->y += 300;  // apart, so that the touch below is on one dialog only
-    world().moved(*other);
-    tap(d->x + 150, d->y + 190);  // close
     EXPECT_EQ(world().count(game::k::unlockworld), 1);
+    EXPECT_EQ(world().count(game::k::coinshop), 1);
+    engine::Entity* d = world().first(game::k::unlockworld);
+    tap(d->x + 150, d->y + 190);  // close
+    EXPECT_EQ(world().count(game::k::unlockworld), 0);
     EXPECT_EQ(world().count(game::k::coinshop), 0);
+    tap(b->x + 100, b->y + 100);
+    ASSERT_EQ(world().count(game::k::unlockworld), 1);
     d = world().first(game::k::unlockworld);
     tap(d->x + 280, d->y + 190);  // buy, with 9999
     EXPECT_EQ(d->image_index, 1) << "not enough";
@@ -69,6 +68,63 @@ TEST_F(FrontTest, ALockedWorldSellsItsUnlockForTenThousandCoins) {
     b = world_button(world());
     EXPECT_EQ(b->kind, game::k::confirm) << "the lock opens in the next frame";
     EXPECT_EQ(b->image_index, 2);
+}
+
+// The dialog's buttons lie over the lock: a tap on Buy reaches the dialog alone, so one purchase is
+// charged once, and with too little money no second dialog piles up.
+TEST_F(FrontTest, ATapOnTheDialogOverTheLockReachesTheDialogAlone) {
+    for (double money : {500.0, 20000.0}) {
+        save(game::save_key::money, money);
+        boot("", "menuworld2");
+        engine::Entity* b = world_button(world());
+        ASSERT_TRUE(b && b->kind == game::k::lock);
+        tap(b->x + 100, b->y + 100);
+        ASSERT_EQ(world().count(game::k::unlockworld), 1) << money;
+        engine::Entity* d = world().first(game::k::unlockworld);
+        const double buy_x = d->x + 275, buy_y = d->y + 167;
+        ASSERT_TRUE(world().box(*b).contains(buy_x, buy_y)) << "Buy lies over the lock";
+        tap(buy_x, buy_y);
+        if (money >= 10000) {
+            EXPECT_EQ(saved(game::save_key::money), money - 10000);
+            EXPECT_EQ(saved(game::save_key::world_complete(1)), 1);
+            EXPECT_EQ(world().count(game::k::unlockworld), 0);
+        } else {
+            EXPECT_EQ(saved(game::save_key::money), money);
+            EXPECT_EQ(world().count(game::k::unlockworld), 1) << "no second dialog";
+            EXPECT_EQ(d->image_index, 1);
+        }
+    }
+}
+
+// Next steps through the world menus and from the last one leads round to the first, never into a
+// level without its world's start.
+TEST_F(FrontTest, NextOnTheLastWorldMenuLeadsToTheFirst) {
+    for (int n = 1; n <= 4; ++n) save(game::save_key::world_complete(n), 1);
+    for (auto [from, to] : {std::pair{"menuworld4", "menuworld5"}, std::pair{"menuworld5", "menuworld1"}}) {
+        boot("", from);
+        engine::Entity* next = world().first(game::k::next);
+        ASSERT_TRUE(next);
+        tap(next->x + 20, next->y + 20);
+        frames(20);
+        EXPECT_EQ(world().room().name, to) << from;
+    }
+}
+
+// The logo holds still; one too small, or too large while growing, takes a single step back.
+TEST_F(FrontTest, TheTitleHoldsStill) {
+    struct Case {
+        double scale, growing, after;
+    };
+    for (Case c : {Case{1, 0, 1}, Case{0.9, 0, 0.91}, Case{1.1, 1, 1.09}, Case{1.1, 0, 1.1}}) {
+        boot("", "menu");
+        engine::Entity* t = world().first(game::k::title);
+        ASSERT_TRUE(t);
+        t->xscale = t->yscale = c.scale;
+        game::fields(*t).growing = c.growing;
+        frames(120);
+        EXPECT_NEAR(t->xscale, c.after, 1e-9) << c.scale << " " << c.growing;
+        EXPECT_NEAR(t->yscale, c.after, 1e-9) << c.scale << " " << c.growing;
+    }
 }
 
 TEST_F(FrontTest, SinglePlayerOpensTheFurthestOpenWorld) {

@@ -140,7 +140,7 @@ TEST_F(OverlaysTest, QuitAsksFirstAndThenRestartsTheGame) {
     EXPECT_EQ(g().pause, 0);
 }
 
-TEST_F(OverlaysTest, MutingIsSavedWhenTheGameGoesOnAndAppliedAtTheNextStart) {
+TEST_F(OverlaysTest, MutingIsSavedAndAppliedAtTheNextStart) {
     play_level();
     EXPECT_EQ(audio.gain, 1) << "the start-of-game toggle applied the default";
     pause();
@@ -150,7 +150,7 @@ TEST_F(OverlaysTest, MutingIsSavedWhenTheGameGoesOnAndAppliedAtTheNextStart) {
     tap(v->x + 20, v->y + 20);
     EXPECT_EQ(audio.gain, 0);
     EXPECT_EQ(v->image_index, 0);
-    EXPECT_EQ(saved(game::save_key::mute), 0) << "saved only when the toggle goes";
+    EXPECT_EQ(saved(game::save_key::mute), 1) << "saved as it is toggled";
     pause();  // resume
     frame();
     EXPECT_EQ(saved(game::save_key::mute), 1);
@@ -162,6 +162,35 @@ TEST_F(OverlaysTest, MutingIsSavedWhenTheGameGoesOnAndAppliedAtTheNextStart) {
     world().restart_game();
     frames(2);
     EXPECT_EQ(next.gain, 0) << "the next start of the game applies it";
+}
+
+// Restart and quit change the room with the toggle still up: the sound stays off all the same.
+TEST_F(OverlaysTest, MutingSurvivesARestartAndAQuitFromThePauseMenu) {
+    struct Case {
+        const char* what;
+        double page, dx, dy;
+    };
+    for (Case c : {Case{"restart", 0, 160, 205}, Case{"quit", 1, 77, 350}}) {
+        play_level();
+        g().lives = 3;
+        pause();
+        Entity* v = world().first(k::oVolume);
+        ASSERT_TRUE(v);
+        tap(v->x + 20, v->y + 20);
+        if (c.page == 1) menu_tap(160, 365);
+        menu_tap(c.dx, c.dy);
+        frames(2);
+        EXPECT_EQ(audio.gain, 0) << c.what;
+        if (world().first(k::oPause_Mobile)) {
+            pause();
+            frame();
+            EXPECT_EQ(audio.gain, 0) << c.what << ": the next pause keeps it off";
+            pause();
+            frame();
+        }
+        EXPECT_EQ(saved(game::save_key::mute), 1) << c.what;
+        save(game::save_key::mute, 0);
+    }
 }
 
 TEST_F(OverlaysTest, TheHelpPanelDisablesTheMenuUntilItIsClosed) {
@@ -213,8 +242,14 @@ TEST_F(OverlaysTest, TheCreditsRoomAndItsLinks) {
     }
     ASSERT_EQ(pages.opened.size(), 2u);
     EXPECT_NE(pages.opened[0], pages.opened[1]);
+    // With no front end a press opens nothing, then or later, and the game goes on in the room.
     world().set_dialogs(nullptr);
-    tap(world().first(k::facebook)->x + 10, world().first(k::facebook)->y + 10);  // no front end: nothing
+    tap(world().first(k::facebook)->x + 10, world().first(k::facebook)->y + 10);
+    world().set_dialogs(&pages);
+    frame();
+    EXPECT_EQ(pages.opened.size(), 2u);
+    EXPECT_EQ(world().room().name, "rm_credits");
+    world().set_dialogs(nullptr);
 }
 
 }  // namespace

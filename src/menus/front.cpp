@@ -41,7 +41,8 @@ int menu_world(World& w) {
 
 // --- title --------------------------------------------------------------------------------------
 
-// The logo breathes between 0.9 and 1.1 of its size.
+// The logo holds still at its size; only a logo at or below 0.9 of its size, or at or above 1.1 while
+// growing, takes one step of 0.01 back toward it.
 void title_step(World&, Entity& e) {
     Fields& f = fields(e);
     if (e.xscale <= 0.9 && f.growing == 0) {
@@ -52,12 +53,6 @@ void title_step(World&, Entity& e) {
         e.xscale -= 0.01;
         e.yscale -= 0.01;
         f.growing = 0;
-    } else if (f.growing == 1) {
-        e.xscale += 0.01;
-        e.yscale += 0.01;
-    } else {
-        e.xscale -= 0.01;
-        e.yscale -= 0.01;
     }
 }
 
@@ -152,7 +147,10 @@ void lock_step(World& w, Entity& e) {
     if (open) w.change_kind(e, k::confirm);
 }
 
+// The dialog lies over most of the lock: while one is open the lock takes no press, so a press on
+// the dialog's buttons reaches the dialog alone and one purchase is charged once.
 void lock_pressed(World& w, Entity&) {
+    if (w.any(k::unlockworld)) return;
     w.audio().play("sfx_death", false);
     w.create(k::unlockworld, w.room_width() / 2 - 225, w.room_height() / 2 - 107);
 }
@@ -222,9 +220,11 @@ void step_button_released(World& w, Entity& e) {
     coin(w);
 }
 
+// The last world menu's next leads round to the first world's menu, not into the level after it.
 template <int Step>
 void step_button_timer0(World& w, Entity&) {
     int room = w.room_index() + Step;
+    if (Step > 0 && menu_world(w) == levels::kWorlds) room = w.find_room(levels::world_menu(1));
     if (room < 0 || room >= w.room_count()) return;
     request_fade_in(w);
     w.goto_room(room);

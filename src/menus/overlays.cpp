@@ -48,7 +48,7 @@ void gone_when_running(World& w, Entity& e) {
 // --- oVolume: the sound toggle -------------------------------------------------------------------
 // The one that `control` makes at the start of the game applies the saved setting in its first step
 // and goes at once, since the game is not paused; the one on the paused screen stays to be toggled
-// and saves the setting when the game goes on.
+// and saves the setting as it is toggled and again as it goes.
 
 void volume_create(World& w, Entity& e) {
     SaveFile save(game(w).data_dir);
@@ -65,16 +65,21 @@ void volume_step(World& w, Entity& e) {
     if (!paused(w)) w.destroy(e);
 }
 
-void volume_pressed(World&, Entity& e) {
-    Fields& f = fields(e);
-    f.mute = 1 - f.mute;
-}
-
-void volume_destroy(World& w, Entity& e) {
+void save_mute(World& w, const Entity& e) {
     SaveFile save(game(w).data_dir);
     save.write(save_key::mute, fields(e).mute);
     save.close();
 }
+
+// Stored at once: a restart or a quit from the pause menu changes the room without the toggle's
+// removal, and the setting must survive those too.
+void volume_pressed(World& w, Entity& e) {
+    Fields& f = fields(e);
+    f.mute = 1 - f.mute;
+    save_mute(w, e);
+}
+
+void volume_destroy(World& w, Entity& e) { save_mute(w, e); }
 
 // --- pausemenu: resume, restart, quit, and the quit confirmation ------------------------------------
 
