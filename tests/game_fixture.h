@@ -14,7 +14,7 @@
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/save_file.h"
-#include "game/session.h"
+#include "session/session.h"
 
 namespace testing_game {
 

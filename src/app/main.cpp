@@ -14,7 +14,7 @@
 #include "engine/mixer.h"
 #include "engine/replay.h"
 #include "game/save_file.h"
-#include "game/session.h"
+#include "session/session.h"
 #include "game/sound_bank.h"
 #include "net/engine/vorn.h"
 #ifdef NR_HAVE_SDL

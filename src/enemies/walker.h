@@ -34,10 +34,4 @@ void walker_step(engine::World& w, engine::Entity& e, const WalkerValues& v);
 // The dying enemy: rises, falls out of sight and is gone.
 void register_npc_death(engine::KindTable& t);
 
-// The walking momentum the walkers and the pet share: speed up toward the wanted direction, brake
-// by `accel` without it, face the way of the movement, and stop once all but still with no intent.
-void walk_toward(engine::Entity& e, bool right, bool left);
-// Across by `hsp`; a wall stops the move where it touches (every solid blocks, one-way planks too).
-void move_horizontally(engine::World& w, engine::Entity& e);
-
 }  // namespace game

@@ -144,7 +144,4 @@ enum : engine::KindId {
 };
 }  // namespace k
 
-// Defines every kind in `table` and finishes it.
-void register_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
-
 }  // namespace game

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "enemies/walker.h"
+#include "game/body.h"
 #include "game/fields.h"
 #include "game/game.h"
 

@@ -1,3 +1,5 @@
+#include "session/session.h"
+
 #include "game/fields.h"
 #include "game/kinds.h"
 #include "game/control.h"

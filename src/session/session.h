@@ -13,6 +13,9 @@
 
 namespace game {
 
+// Defines every kind of the game in `table` and finishes it: the one place that knows every subsystem.
+void register_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
+
 struct SessionOptions {
     std::filesystem::path asset_dir;
     std::filesystem::path data_dir;

@@ -1,4 +1,4 @@
-#include "game/session.h"
+#include "session/session.h"
 
 #include <cmath>
 #include <map>
