@@ -17,6 +17,7 @@
 #include "game/kinds.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
+#include "net/game/net_kinds.h"
 
 namespace {
 
@@ -401,7 +402,7 @@ TEST_F(VornTest, StepAndDispatchReachTheTraversalLayerOnlyWhenSwitchedOn) {
         {"server without traversal", 1, 1, 0, 1, 0, {}, 0},
         {"client connecting", 1, 0, 1, 1, 0, {"clientNetworking 2", "clientPunch 2", "clientIsConnected 2"}, 0},
         {"client connected", 1, 0, 1, 1, 1, {"clientNetworking 2", "clientPunch 2", "clientIsConnected 2"}, 1},
-        {"client whose traversal client is gone", 1, 0, 1, 0, 1, {"clientNetworking 2", "clientPunch 2"}, 0},
+        {"client whose traversal client is gone", 1, 0, 1, 0, 1, {"clientNetworking 2", "clientPunch 2", "stopClient 2"}, 0},
         {"client without traversal", 1, 0, 0, 1, 1, {}, 0},
     };
     for (const Case& c : cases) {

@@ -160,7 +160,12 @@ void draw_tiled_background(World& w, engine::SpriteId background, double x, doub
     }
 }
 
-void start_game(World& w) { w.create(k::control, 0, 0); }
+// The controller, and the multiplayer engine's entity, which must exist before the lobby starts a
+// session and goes along into every room from here.
+void start_game(World& w) {
+    w.create(k::control, 0, 0);
+    w.create(k::vorn, 0, 0);
+}
 
 void request_fade_in(World& w) {
     if (Entity* c = w.get(game(w).control)) fields(*c).fadein = 1;

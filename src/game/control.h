@@ -10,7 +10,7 @@ inline constexpr const char* kLevelMusic = "Rarar_Ivevi";
 // background.
 void register_control_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
 
-// Creates the controller: run at every start of the game.
+// Creates the controller and the multiplayer engine's entity: run at every start of the game.
 void start_game(engine::World& world);
 
 // Asks the controller for an opening wipe in the next room (a no-op without a controller).

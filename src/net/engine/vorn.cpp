@@ -6,10 +6,9 @@
 
 #include "engine/words.h"
 #include "engine/world.h"
-#include "game/fields.h"
-#include "game/game.h"
-#include "game/kinds.h"
-#include "net/engine/session_hooks.h"
+#include "net/engine/room_sync.h"
+#include "net/engine/session.h"
+#include "net/engine/signed_packets.h"
 #include "net/engine/vorn_state.h"
 
 namespace net {
@@ -25,7 +24,25 @@ std::string& master_setting() {
     return address;
 }
 
-const game::Fields* fields_of(const engine::Entity& e) { return dynamic_cast<const game::Fields*>(e.data.get()); }
+struct StartSettings {
+    int debuglevel = 3;
+    int use_skarn = 1;
+};
+StartSettings& start_settings() {
+    static StartSettings settings;
+    return settings;
+}
+
+GameSeam& game_seam() {
+    static GameSeam seam;
+    return seam;
+}
+
+// The owner hash of a synchronised entity; null when the entity carries none.
+const std::string* mp_player_of(const engine::Entity& e) {
+    if (!game_seam().mp_player) return nullptr;
+    return game_seam().mp_player(const_cast<engine::Entity&>(e));
+}
 
 void configure_traversal(engine::World& w, VornState& s) {
     const TraversalSwitches sw = traversal_switches(s.debuglevel);
@@ -51,7 +68,7 @@ void deliver_network_events(engine::World& w, engine::EntityId id) {
 
 }  // namespace
 
-VornState::VornState() : hash_random(engine::os_random_seed()), network(std::make_unique<engine::Network>()) {}
+VornState::VornState() : network(std::make_unique<engine::Network>()) {}
 VornState::~VornState() = default;
 
 VornState* vorn_state(engine::Entity& e) { return dynamic_cast<VornState*>(e.data.get()); }
@@ -71,10 +88,44 @@ bool set_master_server_address(std::string_view address, std::string& error) {
 
 std::string master_server_address() { return master_setting(); }
 
+std::string* vorn_entity_owner(engine::Entity& e) {
+    return game_seam().mp_player ? game_seam().mp_player(e) : nullptr;
+}
+std::string* vorn_entity_instance_hash(engine::Entity& e) {
+    return game_seam().mp_id ? game_seam().mp_id(e) : nullptr;
+}
+
+void set_debuglevel_setting(int debuglevel) { start_settings().debuglevel = debuglevel; }
+void set_use_skarn_setting(int use_skarn) { start_settings().use_skarn = use_skarn; }
+
+// --- Sessions ----------------------------------------------------------------------------------
+
+int vorn_serverStart(engine::World& w, int port, int maxclients) {
+    VornState* s = vorn_object_state(w);
+    return s ? vorn_serverStart(w, *s, port, maxclients) : 0;
+}
+
+void vorn_serverStop(engine::World& w) {
+    if (VornState* s = vorn_object_state(w)) vorn_serverStop(w, *s);
+}
+
+int vorn_clientStart(engine::World& w, const std::string& ip, int port) {
+    VornState* s = vorn_object_state(w);
+    return s ? vorn_clientStart(w, *s, ip, port) : 0;
+}
+
+void vorn_clientStop(engine::World& w) {
+    if (VornState* s = vorn_object_state(w)) vorn_clientStop(w, *s);
+}
+
 // --- The engine entity -------------------------------------------------------------------------
 
 // The engine entity that `vorn_object` names; found even while it is deactivated (a pause).
-engine::Entity* vorn_object(engine::World& w) { return w.get(game::game(w).vorn); }
+engine::Entity* vorn_object(engine::World& w) {
+    if (!game_seam().engine_slot) return nullptr;
+    const engine::EntityId* id = game_seam().engine_slot(w);
+    return id ? w.get(*id) : nullptr;
+}
 
 VornState* vorn_object_state(engine::World& w) {
     engine::Entity* e = vorn_object(w);
@@ -100,25 +151,22 @@ void vorn_init(engine::World& w, engine::Entity& self) {
     if (!vorn_state(self)) self.data = std::make_unique<VornState>();
     VornState& s = *vorn_state(self);
 
-    // 1. The engine's own generator, not the game's: the shared one stays seedable for replays.
-    s.hash_random.reseed(engine::os_random_seed());
-    // 7. Every variable at its initial value. Nothing in the steps between reads them, so taking the
-    // defaults first changes nothing, and the steps below set what depends on the room and settings.
+    // Every variable at its initial value first: nothing below reads one before setting it, and what
+    // depends on the room and the settings is set after.
     static_cast<VornVars&>(s) = VornVars{};
-    // 2.
-    s.debuglevel = 3;
-    // 3.
-    game::game(w).vorn = self.id;
-    // 4.
+    // The engine's own generator, not the game's: the shared one stays seedable for replays.
+    s.hash_random.rekey();
+    s.debuglevel = start_settings().debuglevel;
+    if (game_seam().engine_slot) {
+        if (engine::EntityId* slot = game_seam().engine_slot(w)) *slot = self.id;
+    }
     vorn_debugger(w, s, "vorn_init", vlog::info, "SETTING UP MULTIPLAYER ENGINE");
-    // 5.
     const int rate = w.room_index() >= 0 ? w.frame_rate() : 60;
-    s.use_skarn = 1;
+    s.use_skarn = start_settings().use_skarn;
     s.skarn_master_ip = master_server_address();
     s.skarn_master_port = 6510;
     s.skarn_rctintv = 180 * rate;
     s.global_timeout = 60 * rate;
-    // 6.
     if (s.use_skarn == 1) {
         vorn_debugger(w, s, "vorn_init", vlog::info, "Starting skarn...");
         if (!s.traversal && traversal_maker()) s.traversal = traversal_maker()();
@@ -204,9 +252,8 @@ void vorn_debugger(engine::World& w, std::string_view tag, int level, std::strin
 std::string vorn_hash(VornState& s) {
     std::string hash(8, '0');
     for (char& c : hash) {
-        // The whole part of a real drawn from [48, 122); the clamp only guards the rounding at the top.
-        const int code = static_cast<int>(s.hash_random.range(48, 122));
-        c = static_cast<char>(std::min(code, 121));
+        // A code from 48 to 121, each as likely: the whole part of a real drawn from [48, 122).
+        c = static_cast<char>(48 + s.hash_random.below(74));
     }
     return hash;
 }
@@ -239,8 +286,8 @@ int vorn_isLocal(engine::World& w, const engine::Entity& self) {
     const VornState* s = vorn_object_state(w);
     if (!s || s->tmp_creatingNetworkInstance == 1) return 0;
     if (!s->globalInstances.find_key(self.id)) return 0;
-    const game::Fields* f = fields_of(self);
-    return f && f->vorn_mp_player == s->playerhash ? 1 : 0;
+    const std::string* owner = mp_player_of(self);
+    return owner && *owner == s->playerhash ? 1 : 0;
 }
 
 int vorn_clientIsConnected(engine::World& w) {
@@ -275,29 +322,30 @@ engine::Entity* vorn_findPlayerInstance(engine::World& w, engine::KindId kind, s
     for (const auto& [hash, id] : s->globalInstances) {
         engine::Entity* e = w.get(id);
         if (!e || e->kind != kind) continue;
-        const game::Fields* f = fields_of(*e);
-        if (f && f->vorn_mp_player == player_hash) return e;
+        const std::string* owner = mp_player_of(*e);
+        if (owner && *owner == player_hash) return e;
     }
     return nullptr;
 }
 
 }  // namespace net
 
-namespace game {
+namespace net {
 
-void register_net_kinds(engine::KindTable& t, const engine::SpriteBank&) {
-    auto& v = t.define(k::vorn, "vorn");
+void define_vorn_kind(engine::KindTable& t, engine::KindId id, const GameSeam& seam) {
+    game_seam() = seam;
+    auto& v = t.define(id, "vorn");
     v.persistent = true;
     v.visible = false;
-    v.make_data = []() -> std::unique_ptr<engine::EntityData> { return std::make_unique<net::VornState>(); };
-    v.on.create = net::vorn_init;
-    v.on.step = net::vorn_step;
+    v.make_data = []() -> std::unique_ptr<engine::EntityData> { return std::make_unique<VornState>(); };
+    v.on.create = vorn_init;
+    v.on.step = vorn_step;
     v.on.room_start = [](engine::World& w, engine::Entity& e) {
-        if (net::VornState* s = net::vorn_state(e)) net::vorn_roomstart(w, *s);
+        if (VornState* s = vorn_state(e)) vorn_roomstart(w, *s);
     };
     v.on.room_end = [](engine::World& w, engine::Entity& e) {
-        if (net::VornState* s = net::vorn_state(e)) net::vorn_roomend(w, *s);
+        if (VornState* s = vorn_state(e)) vorn_roomend(w, *s);
     };
 }
 
-}  // namespace game
+}  // namespace net

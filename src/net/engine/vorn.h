@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/entity.h"
 #include "engine/kind.h"
 #include "engine/net/network.h"
 #include "engine/net/ordered_map.h"
@@ -22,16 +23,24 @@ class World;
 struct Entity;
 }  // namespace engine
 
-namespace game {
-
-// Defines the kind `vorn`: persistent, with the engine's state as its data.
-void register_net_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
-
-}  // namespace game
-
 namespace net {
 
 struct VornState;
+
+// --- What the engine needs of the game ---------------------------------------------------------
+// The engine sits on the engine layer alone: it knows neither the game's record of global values nor
+// its entity fields. The game hands in where they are when it defines the engine's kind.
+struct GameSeam {
+    // The world's `vorn_object`: where the id of the engine entity is kept.
+    engine::EntityId* (*engine_slot)(engine::World& w) = nullptr;
+    // A synchronised entity's `vorn_mp_player` (the owner's hash) and `vorn_mp_id` (its instance hash);
+    // null for an entity that carries no such fields.
+    std::string* (*mp_player)(engine::Entity& e) = nullptr;
+    std::string* (*mp_id)(engine::Entity& e) = nullptr;
+};
+// Defines the kind `vorn` under the game's id: persistent, invisible, with the engine's state as its
+// data and the engine's handlers.
+void define_vorn_kind(engine::KindTable& table, engine::KindId id, const GameSeam& seam);
 
 // --- The master server's address ---------------------------------------------------------------
 // A setting of the whole program, since the command line gives it before any engine entity exists;
@@ -40,6 +49,19 @@ struct VornState;
 // looked up): anything else is refused with a message in `error` and leaves the setting as it was.
 bool set_master_server_address(std::string_view address, std::string& error);
 std::string master_server_address();
+// The log threshold and the traversal switch every new engine entity starts with: 3 and 1 unless the
+// command line says otherwise.
+void set_debuglevel_setting(int debuglevel);
+void set_use_skarn_setting(int use_skarn);
+
+// --- Sessions ----------------------------------------------------------------------------------
+// They act on the engine entity wherever they are called from; 0 (or nothing) without one.
+// A server on the port, for at most `maxclients` clients: 1 started, 0 failed.
+int vorn_serverStart(engine::World& w, int port, int maxclients);
+void vorn_serverStop(engine::World& w);
+// A client toward the server's numeric address and port: 1 started, 0 failed.
+int vorn_clientStart(engine::World& w, const std::string& ip, int port);
+void vorn_clientStop(engine::World& w);
 
 // --- The engine entity -------------------------------------------------------------------------
 // `vorn_object`: the engine entity, or null when there is none.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/entity.h"
@@ -16,8 +17,9 @@
 #include "engine/net/byte_buffer.h"
 #include "engine/net/network.h"
 #include "engine/net/ordered_map.h"
-#include "engine/random.h"
+#include "engine/secure_random.h"
 #include "net/engine/packets.h"
+#include "net/engine/signed_packets.h"
 #include "net/engine/traversal_link.h"
 #include "net/engine/vorn_log.h"
 
@@ -27,15 +29,6 @@ using StringMap = engine::OrderedMap<std::string, std::string>;
 using CounterMap = engine::OrderedMap<std::string, int>;
 using VarMap = engine::OrderedMap<std::string, engine::NetValue>;
 using InstanceMap = engine::OrderedMap<std::string, engine::EntityId>;  // instance hash -> entity
-
-// A message that must arrive, pending until acknowledged, replaced or out of lifetime.
-struct SignedPacket {
-    CommandList cmd_list;  // the whole datagram, envelope first
-    std::string target;    // a player key
-    double timeout = 0;    // resend passes left; the caller's lifetime may be fractional
-    std::string hash;
-    std::string cat;  // the full category: the creator's category, "_" and the target
-};
 
 // One declared variable group of a synchronised entity.
 struct VarGroup {
@@ -87,9 +80,10 @@ struct VornVars {
     int clientTimeoutRecv = 0;
     std::optional<CounterMap> serverTimeoutSend;  // player key -> ping counter
     std::optional<CounterMap> serverTimeoutRecv;  // player key -> frames left before the client is lost
-    std::optional<std::vector<SignedPacket>> signedPackets;  // oldest first
+    std::optional<SignedPacketStore> signedPackets;  // oldest first
     std::optional<StringMap> signedPacketsCategories;        // full category -> hash of its newest packet
     std::vector<std::string> signedPacketsInCache;           // hashes already received and processed
+    std::unordered_set<std::string> signedPacketsInCacheIndex;  // the same hashes, to look up at once
     InstanceMap localInstances;
     InstanceMap globalInstances;
     int tmp_creatingNetworkInstance = 0;
@@ -108,10 +102,12 @@ struct VornState final : engine::EntityData, VornVars {
     VornState(const VornState&) = delete;
     VornState& operator=(const VornState&) = delete;
 
-    // vorn_hash draws from a generator of its own, seeded from the operating system: the game's shared
-    // generator is reseeded from known values (replays, the clock), and a packet hash that can be
-    // foreseen lets anyone forge an acknowledgement.
-    engine::Random hash_random;
+    // vorn_hash draws from a generator of its own, a cipher keyed from the operating system: the game's
+    // shared generator is seeded from known values (replays, the clock), and a hash that can be
+    // foreseen from the ones seen lets anyone forge an acknowledgement.
+    engine::SecureRandom hash_random;
+    // The server holds at most the clients it was started for; further endpoints are ignored.
+    int maxclients = 0;
     LogSink sink;  // empty: the debug output
     // The network event being handled: "ip", "port", "id" (the receiving `socket`), "buffer" (the bytes,
     // which the handlers rewind and read) and "type". Empty between events.

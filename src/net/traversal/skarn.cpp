@@ -360,6 +360,8 @@ void Skarn::skarn_serverNetworking(SkarnEnv& env, const engine::NetEvent& event)
         static_cast<std::int8_t>(bytes[0]) != static_cast<std::int8_t>(skarn_msg::PUNCH))
         return;
     if (!engine::is_numeric_ipv4(event.ip) || event.port < 1 || event.port > 65535) return;
+    // The master server is never a player: a PUNCH in its name is somebody else's forgery.
+    if (event.ip == s.skarn_master && event.port == s.skarn_master_port) return;
     server_punch_from(env, event.ip, event.port);
 }
 

@@ -17,7 +17,8 @@
 // Anything may arrive on a game socket, so the layer is stricter than the wire needs:
 // - A PUNCH or CONNECTED is a datagram of exactly that one byte. A master message is exactly one whole
 //   message, its addresses numeric IPv4 and its ports 1 to 65535; anything else is ignored.
-// - The server takes a new punching endpoint only while its session has room for another client.
+// - The server takes a new punching endpoint only while its session has room for another client, and
+//   never the master server's own address and port.
 // - The server answers each PUNCH of a newly registered endpoint with one CONNECTED, for 3 seconds of
 //   frames, so a forged PUNCH draws no more datagrams toward its forged source than it sent.
 // - A client takes the master's answer only from the master, only while it waits for it, and once.

@@ -1,0 +1,30 @@
+#include "net/game/net_kinds.h"
+
+#include "engine/world.h"
+#include "game/fields.h"
+#include "game/game.h"
+#include "game/kinds.h"
+#include "net/engine/vorn.h"
+
+namespace game {
+namespace {
+
+engine::EntityId* engine_slot(engine::World& w) { return &game(w).vorn; }
+
+Fields* fields_of(engine::Entity& e) { return dynamic_cast<Fields*>(e.data.get()); }
+std::string* mp_player(engine::Entity& e) {
+    Fields* f = fields_of(e);
+    return f ? &f->vorn_mp_player : nullptr;
+}
+std::string* mp_id(engine::Entity& e) {
+    Fields* f = fields_of(e);
+    return f ? &f->vorn_mp_id : nullptr;
+}
+
+}  // namespace
+
+void register_net_kinds(engine::KindTable& t, const engine::SpriteBank&) {
+    net::define_vorn_kind(t, k::vorn, net::GameSeam{engine_slot, mp_player, mp_id});
+}
+
+}  // namespace game
