@@ -3,7 +3,7 @@
 #include "game_fixture.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
-#include "net/game/net_kinds.h"
+#include "session/net_kinds.h"
 
 namespace {
 

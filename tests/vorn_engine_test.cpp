@@ -17,7 +17,7 @@
 #include "game/kinds.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
-#include "net/game/net_kinds.h"
+#include "session/net_kinds.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "menus/results.h"
 #include "menus/shop.h"
 #include "net/engine/vorn.h"
-#include "net/game/net_kinds.h"
+#include "session/net_kinds.h"
 #include "net/traversal/skarn_traversal.h"
 #include "pacing/frame_skip.h"
 #include "player/fireball.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The game's side of the multiplayer engine: the kind `vorn` under the game's id, told where the game
+// Where the multiplayer engine meets the game: the kind `vorn` under the game's id, told where the game
 // keeps `vorn_object` and the fields of its synchronised entities.
 #include "engine/kind.h"
 #include "engine/sprite.h"

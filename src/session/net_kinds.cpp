@@ -1,4 +1,4 @@
-#include "net/game/net_kinds.h"
+#include "session/net_kinds.h"
 
 #include "engine/world.h"
 #include "game/fields.h"
