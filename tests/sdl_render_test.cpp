@@ -16,6 +16,7 @@
 
 #include "backend_sdl/sdl_canvas.h"
 #include "backend_sdl/sdl_frontend.h"
+#include "engine/sprite_loader.h"
 
 namespace {
 
@@ -102,6 +103,12 @@ protected:
         white_ = bank_.add(white_sprite());
         island_ = bank_.add(island_sprite());
         wide_ = bank_.add(wide_sprite());
+        // The game's pixel font, for the texts.
+        engine::SpriteLoadState state;
+        std::vector<std::string> errors;
+        const std::filesystem::path art = std::filesystem::path(NR_ASSET_DIR) / "sprites";
+        ASSERT_TRUE(engine::load_sprite_file(art / "00_palettes.spr", bank_, state, errors));
+        ASSERT_TRUE(engine::load_sprite_file(art / "font.spr", bank_, state, errors));
         sdl::FrontendOptions o;
         o.offscreen = true;
         std::string error;
@@ -291,10 +298,6 @@ TEST_F(SdlRender, CameraMovesRoomDrawingButNotTheScreenLayer) {
 }
 
 TEST_F(SdlRender, TextSitsWhereItsAlignmentSays) {
-    if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf") ||
-        !std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")) {
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    }
     engine::Canvas& c = begin();
     auto say = [&](std::string_view s, double x, double y, engine::HAlign h, engine::VAlign v,
                    engine::Font f = engine::Font::impact) {

@@ -15,7 +15,13 @@ int round_px(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Texture* picture, const engine::SpriteBank& sprites,
                      const SpriteAtlas& atlas, TextCache& text, std::function<void()> present)
-    : renderer_(renderer), picture_(picture), sprites_(sprites), atlas_(atlas), text_(text), present_(std::move(present)) {}
+    : renderer_(renderer),
+      picture_(picture),
+      sprites_(sprites),
+      atlas_(atlas),
+      text_(text),
+      font_(sprites),
+      present_(std::move(present)) {}
 
 void SdlCanvas::begin_frame(double view_left, double view_top, double view_width, double view_height) {
     SDL_SetRenderTarget(renderer_, picture_);
@@ -101,33 +107,10 @@ void SdlCanvas::fill_rect(double x1, double y1, double x2, double y2, engine::Co
     SDL_RenderFillRect(renderer_, &r);
 }
 
+// Texts are the game's pixel font, glyph by glyph, drawn like any other sprite.
 void SdlCanvas::text(const engine::TextDraw& d, std::string_view s) {
-    if (!text_.has(d.font) || d.alpha <= 0 || d.scale <= 0) return;
-    // '#' is the line break of the game's texts.
-    int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), '#'));
-    double skip = text_.line_skip(d.font) * d.scale;
-    double block = (lines - 1) * skip + text_.height(d.font) * d.scale;
-    double y = d.y;
-    if (d.valign == engine::VAlign::middle) y -= block / 2 / zoom_y_;
-    if (d.valign == engine::VAlign::bottom) y -= block / zoom_y_;
-
-    size_t start = 0;
-    for (int i = 0; i < lines; ++i) {
-        size_t end = s.find('#', start);
-        if (end == std::string_view::npos) end = s.size();
-        TextCache::Line ln = text_.line(d.font, s.substr(start, end - start));
-        start = end + 1;
-        if (ln.texture) {
-            double w = ln.width * d.scale, h = ln.height * d.scale;
-            double x = (d.x - camera_x_) * zoom_x_;
-            if (d.halign == engine::HAlign::centre) x -= w / 2;
-            if (d.halign == engine::HAlign::right) x -= w;
-            double top = (y - camera_y_) * zoom_y_ + i * skip;
-            SDL_Rect dst{round_px(x), round_px(top), round_px(w), round_px(h)};
-            modulate(ln.texture, d.colour, std::min(d.alpha, 1.0));
-            SDL_RenderCopy(renderer_, ln.texture, nullptr, &dst);
-        }
-    }
+    if (d.alpha <= 0 || d.scale <= 0) return;
+    font_.layout(d, s, [&](const engine::SpriteDraw& glyph) { sprite(glyph); });
 }
 
 void SdlCanvas::end_frame() {

@@ -1,5 +1,5 @@
 #pragma once
-// The canvas the game draws on: sprites from the atlas, rectangles and cached text, all into the
+// The canvas the game draws on: sprites from the atlas, rectangles and the pixel font's texts, all into the
 // off-screen picture (a 1200x720 render target, or the renderer's own surface when there is no
 // window). Positions are rounded to whole pixels so the scaled-up pixel art stays crisp.
 #include <SDL.h>
@@ -9,6 +9,7 @@
 #include "backend_sdl/sdl_atlas.h"
 #include "backend_sdl/sdl_text.h"
 #include "engine/canvas.h"
+#include "engine/pixel_font.h"
 
 namespace sdl {
 
@@ -44,7 +45,8 @@ private:
     SDL_Texture* picture_;
     const engine::SpriteBank& sprites_;
     const SpriteAtlas& atlas_;
-    TextCache& text_;
+    TextCache& text_;  // the dialogs' texts, kept for the frame
+    engine::PixelFont font_;
     std::function<void()> present_;
     double camera_x_ = 0, camera_y_ = 0;
     double zoom_x_ = 1, zoom_y_ = 1;  // picture pixels per room pixel: 1 for the usual 1200x720 view
