@@ -153,9 +153,23 @@ double IniFile::read(std::string_view section, std::string_view key, double fall
     return value;
 }
 
+std::string IniFile::read_text(std::string_view section, std::string_view key, std::string_view fallback) const {
+    const Line* line = find(section, key);
+    return line ? line->value : std::string(fallback);
+}
+
 void IniFile::write(std::string_view section, std::string_view key, double value) {
-    if (!std::isfinite(value) || !storable(section, key)) return;
-    std::string text = format_number(value);
+    if (!std::isfinite(value)) return;
+    write_text(section, key, format_number(value));
+}
+
+void IniFile::write_text(std::string_view section, std::string_view key, std::string_view value) {
+    if (!storable(section, key)) return;
+    std::string text(value);
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    text = std::string(trim(text));
     if (const Line* found = find(section, key)) {
         Line& line = lines_[static_cast<std::size_t>(found - lines_.data())];
         line.raw = std::string(key) + "=" + text;

@@ -23,6 +23,11 @@ public:
     // of the file). A value that is not finite could not be read back, so it is not written at all.
     void write(std::string_view section, std::string_view key, double value);
 
+    // The stored text of a key as it stands, or the fallback when the key is absent.
+    std::string read_text(std::string_view section, std::string_view key, std::string_view fallback) const;
+    // Stores a text; line breaks would end the entry, so they become spaces.
+    void write_text(std::string_view section, std::string_view key, std::string_view value);
+
     // Replaces the file on disk with the contents in one step, creating its directory if needed: either
     // the new contents are in place and true is returned, or the old file is left as it was and the
     // result is false.

@@ -10,6 +10,7 @@
 #include "engine/clock.h"
 #include "engine/dialogs.h"
 #include "engine/entity.h"
+#include "engine/game_service.h"
 #include "engine/input.h"
 #include "engine/kind.h"
 #include "engine/random.h"
@@ -70,6 +71,9 @@ public:
     const DialogAnswer& dialog_answer() const { return dialog_answer_; }
     void set_dialogs(Dialogs* d) { dialogs_ = d; }
     Dialogs* dialogs() { return dialogs_; }  // null when there is no front end
+    // The platform's game service (achievements and leaderboards); null when there is none.
+    void set_game_service(GameService* s) { game_service_ = s; }
+    GameService* game_service() { return game_service_; }
 
     // --- Rooms ----------------------------------------------------------------------------------
     int add_room(RoomDef room);
@@ -226,6 +230,7 @@ private:
     std::unique_ptr<WorldData> data_;
 
     Dialogs* dialogs_ = nullptr;
+    GameService* game_service_ = nullptr;
     DialogAnswer dialog_answer_;
     RawInput raw_input_;
     InputState input_;

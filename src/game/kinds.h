@@ -110,6 +110,12 @@ enum : engine::KindId {
     next,
     exit,
     gotoshop,
+    // The game service's buttons, its two screens and the toast of a first unlock
+    // (src/menus/service_buttons.cpp, src/menus/service_screens.cpp).
+    achievements,
+    leaderboards,
+    service_panel,
+    service_toast,
     // The upgrades shop (src/menus/shop.cpp).
     jump_upgrade,
     run_upgrade,

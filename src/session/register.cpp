@@ -11,6 +11,7 @@
 #include "menus/overlays.h"
 #include "menus/pause.h"
 #include "menus/results.h"
+#include "menus/service_buttons.h"
 #include "menus/shop.h"
 #include "net/engine/vorn.h"
 #include "session/net_kinds.h"
@@ -61,6 +62,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_results_kinds(t, sprites);
     register_front_kinds(t, sprites);
     register_shop_kinds(t, sprites);
+    register_service_kinds(t, sprites);
     register_overlay_kinds(t, sprites);
     register_net_kinds(t, sprites);
     net::set_traversal_maker([] { return skarn::make_skarn_traversal(); });

@@ -11,6 +11,8 @@
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/rooms.h"
+#include "menus/local_service.h"
+#include "menus/service_buttons.h"
 
 namespace game {
 
@@ -55,6 +57,15 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     w.set_data(std::move(g));
     w.random().reseed(o.seed);
     w.set_game_start(start_game);
+    // The game service is our own, on this device.
+    LocalGameService::Hooks hooks;
+    engine::World* world = &w;
+    hooks.show = [world](LocalGameService::Screen screen) {
+        open_service_screen(*world, screen == LocalGameService::Screen::leaderboards);
+    };
+    hooks.unlocked = [world](std::string_view id) { show_unlock_toast(*world, id); };
+    s->service_ = std::make_unique<LocalGameService>(o.data_dir, std::move(hooks));
+    w.set_game_service(s->service_.get());
     if (!load_rooms(w, o.asset_dir / "rooms", errors)) return nullptr;
 
     s->first_room_ = 0;  // the first room of the order: the title

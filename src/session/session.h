@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_service.h"
 #include "engine/kind.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
@@ -51,6 +52,7 @@ private:
 
     engine::SpriteBank sprites_;
     engine::KindTable kinds_;
+    std::unique_ptr<engine::GameService> service_;  // the world holds it: it goes after the world
     std::unique_ptr<engine::World> world_;
     int first_room_ = 0;
 };
