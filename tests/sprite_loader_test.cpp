@@ -433,4 +433,104 @@ TEST_F(GameSprites, WipeEdgesTouchTheBlackAreaAndTileDownTheScreen) {
     }
 }
 
+// The enemies' sprites carry the numbers the design uses, and enough frames for what their kinds
+// do on a given frame: the plant's hide rests on frame 7, the snowman lets go on frame 8 and ends
+// on 9, the miner lets go on 3 and ends on 5, the mole's rock leaves on 5, and a dying enemy
+// rests on frame 2.
+TEST_F(GameSprites, EnemiesHaveTheirNumbersAndTheFramesTheirKindsCountOn) {
+    struct Want {
+        const char* name;
+        int number;  // -1: the sprite goes by name only
+        int min_frames;
+    };
+    const Want wants[] = {
+        {"golem_stand", 63, 1},       {"golem_walk", 64, 2},        {"golem_dead", 65, 3},
+        {"golem_attack", -1, 6},      {"beetle_stand", 107, 1},     {"beetle_walk", 108, 2},
+        {"beetle_dead", 110, 3},      {"beetle_attack", -1, 10},    {"kong_walk", 58, 2},
+        {"kong_dead", 56, 3},         {"kong_attack", -1, 6},       {"yeti_stand", -1, 1},
+        {"yeti_walk", -1, 2},         {"yeti_dead", -1, 3},         {"yeti_attack", -1, 6},
+        {"scorpion_stand", 111, 1},   {"scorpion_walk", 112, 2},    {"scorpion_attack", -1, 10},
+        {"t_rex_stand", 79, 1},       {"t_rex_walk", 80, 2},        {"t_rex_dead", 78, 3},
+        {"t_rex_attack", -1, 6},      {"turtle", 52, 2},            {"turtle_dead", -1, 3},
+        {"bee_fly", -1, 2},           {"bee_attack", -1, 6},        {"bee_dead", 60, 3},
+        {"vulture_fly", -1, 2},       {"vulture_dead", 51, 3},      {"pterosautio_fly", -1, 2},
+        {"pterosautio_dead", 85, 3},  {"plant_idle", 87, 1},        {"plant_attack", -1, 4},
+        {"plant_hide", -1, 8},        {"plant_appear", -1, 4},      {"spr_plant_dead", 90, 3},
+        {"mole_idle", -1, 1},         {"mole_attack", -1, 6},       {"mole_dig", -1, 2},
+        {"mole_appear", -1, 2},       {"snowman_idle", 36, 1},      {"snowman_throw", 37, 10},
+        {"snowman_death", -1, 2},     {"miner_idle", 99, 1},        {"miner_throw", 101, 6},
+        {"miner_death", -1, 2},       {"alien_fireball", -1, 1},    {"snowball", -1, 1},
+        {"rock", -1, 1},              {"dinamite", -1, 1},          {"explosion", -1, 2},
+        {"chimney", -1, 1},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.name);
+        const Sprite* s = get(w.name);
+        ASSERT_NE(s, nullptr);
+        if (w.number >= 0) {
+            EXPECT_EQ(bank_->find_number(w.number), bank_->find(w.name));
+        }
+        EXPECT_GE(s->frame_count(), w.min_frames);
+    }
+}
+
+// A walker swaps between its sprites every frame and turns into its attack form in place: the
+// sprites it swaps between must keep one collision box, and every form must stand on the same
+// point, or the enemy would jump or catch on walls as its picture changes. The attack form's
+// reach is its own.
+TEST_F(GameSprites, AnEnemysFormsStandOnOnePointAndItsWalkingSpritesShareAMask) {
+    const std::vector<std::vector<const char*>> kinds = {
+        {"golem_stand", "golem_walk", "golem_attack"},
+        {"beetle_stand", "beetle_walk", "beetle_attack"},
+        {"kong_walk", "kong_attack"},
+        {"yeti_stand", "yeti_walk", "yeti_attack"},
+        {"scorpion_stand", "scorpion_walk", "scorpion_attack"},
+        {"t_rex_stand", "t_rex_walk", "t_rex_attack"},
+        {"bee_fly", "bee_attack"},
+        {"plant_idle", "plant_attack", "plant_hide", "plant_appear"},
+        {"mole_idle", "mole_attack", "mole_dig", "mole_appear"},
+        {"snowman_idle", "snowman_throw", "snowman_death"},
+        {"miner_idle", "miner_throw", "miner_death"},
+    };
+    for (const auto& forms : kinds) {
+        const Sprite* first = get(forms[0]);
+        ASSERT_NE(first, nullptr) << forms[0];
+        for (const char* name : forms) {
+            SCOPED_TRACE(name);
+            const Sprite* s = get(name);
+            ASSERT_NE(s, nullptr);
+            EXPECT_DOUBLE_EQ(s->origin_x, first->origin_x);
+            EXPECT_DOUBLE_EQ(s->origin_y, first->origin_y);
+            const std::string n = name;
+            const bool walking = n.ends_with("_stand") || n.ends_with("_walk") || n == "plant_idle" ||
+                                 n.starts_with("mole_") || n.starts_with("snowman_i") ||
+                                 n.starts_with("snowman_t") || n.starts_with("miner_i") || n.starts_with("miner_t");
+            if (walking) {
+                EXPECT_DOUBLE_EQ(s->mask.left, first->mask.left);
+                EXPECT_DOUBLE_EQ(s->mask.right, first->mask.right);
+                EXPECT_DOUBLE_EQ(s->mask.top, first->mask.top);
+                EXPECT_DOUBLE_EQ(s->mask.bottom, first->mask.bottom);
+            }
+        }
+    }
+}
+
+// A walker settles its mask on the ground, so the mask must end where its feet do or it would
+// stand sunk into the ground or hovering over it; the mole also looks for ground one pixel below
+// its mask. The chimney takes a player whose feet are above the chimney's own y, so its mouth
+// must lie above that point.
+TEST_F(GameSprites, GroundEnemiesStandOnTheirMasksAndTheChimneysMouthIsAboveItsOrigin) {
+    for (const char* name : {"golem_walk", "beetle_walk", "kong_walk", "yeti_walk", "scorpion_walk",
+                             "t_rex_walk", "turtle", "plant_idle", "mole_appear", "snowman_idle", "miner_idle"}) {
+        SCOPED_TRACE(name);
+        const Sprite* s = get(name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_DOUBLE_EQ(s->mask.bottom, s->origin_y);
+        EXPECT_DOUBLE_EQ(s->origin_y, s->height);
+    }
+    const Sprite* c = get("chimney");
+    ASSERT_NE(c, nullptr);
+    EXPECT_LT(c->mask.bottom, c->origin_y);
+}
+
 }  // namespace
