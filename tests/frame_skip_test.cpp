@@ -57,4 +57,22 @@ TEST_F(FrameSkipTest, ASecondSkipperRemovesItselfAndRemovalSwitchesDrawingBackOn
     EXPECT_TRUE(world().draw_enabled);
 }
 
+// A room change in a frame whose drawing the skipper switched off: the next room draws all the same,
+// with no skipper of its own to switch drawing back on.
+TEST_F(FrameSkipTest, DrawingIsOnAtEveryRoomStart) {
+    boot_with(1);
+    std::vector<std::string> errors;
+    int plain = session->add_room_text("room plain\nsize 1200 720\n", errors);
+    ASSERT_GE(plain, 0);
+    run(400, 40000);
+    for (int i = 0; i < 4 && world().draw_enabled; ++i) run(1, 40000);
+    ASSERT_FALSE(world().draw_enabled);
+    run(1, 40000);
+    ASSERT_TRUE(world().draw_enabled) << "the next frame is a skipped one";
+    world().goto_room(plain);
+    run(1, 40000);
+    ASSERT_EQ(world().room().name, "plain");
+    EXPECT_EQ(run(120, 40000), 120);
+}
+
 }  // namespace

@@ -117,6 +117,7 @@ void World::enter_room(int index, bool game_start) {
     flush_removed();
 
     room_ = index;
+    draw_enabled = true;  // whatever switched drawing off went with the old room
     const RoomDef& r = room();
     grid_.reset(r.width, r.height);
     for (uint32_t s : order_) {

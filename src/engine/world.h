@@ -176,7 +176,7 @@ public:
     View& view() { return view_; }
     const View& view() const { return view_; }
     // Off: nothing is drawn in the frames that follow, and the screen keeps its last picture (the
-    // frame skipper turns it off every other frame on slow devices).
+    // frame skipper turns it off every other frame on slow devices). Every room starts with it on.
     bool draw_enabled = true;
     // Draws the sprite of the entity as it stands.
     void draw_self(const Entity& e);
