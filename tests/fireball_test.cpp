@@ -111,6 +111,52 @@ TEST_F(FireballTest, AWallBesideItTurnsItsFlightOncePerFiveFrames) {
     EXPECT_EQ(fields(fb).bounce, 0);
 }
 
+// The wall is a column of stacked tiles: whichever tiles the fireball touches at a seam, it turns its
+// flight at the wall in the frame it meets it, at every height.
+TEST_F(FireballTest, AWallTurnsItsFlightAtEveryHeightWhateverTheSeams) {
+    std::vector<std::string> upper(8, "");
+    for (int r = 2; r < 8; ++r) upper[static_cast<size_t>(r)] = "........G";
+    boot_shooter(room("...P....G", "", upper));
+    constexpr double kWallLeft = 512;
+    for (double y0 = 200; y0 < 264; ++y0) {
+        engine::Entity& fb = world().create(k::fireball, 400, y0);
+        fb.hspeed = 8;
+        engine::EntityId id = fb.id;
+        for (int n = 0; n < 30 && fb.hspeed > 0 && fb.vspeed > 0; ++n) frame();
+        ASSERT_TRUE(world().exists(id)) << y0;
+        EXPECT_DOUBLE_EQ(fb.hspeed, -8) << "from height " << y0;
+        EXPECT_DOUBLE_EQ(fb.vspeed, 6) << "from height " << y0;
+        EXPECT_LE(world().box(fb).right - kWallLeft, 8) << "from height " << y0;
+        world().destroy(fb);
+        frame();
+    }
+}
+
+// One wall piece, its middle at 232: a piece within 32 pixels of the fireball's height turns its
+// flight, one further above or below turns its rise or fall.
+TEST_F(FireballTest, ThePieceItTouchesTurnsItsFlightWithin32PixelsAndItsRiseOrFallBeyond) {
+    boot_shooter(room());
+    engine::Entity& piece = world().create(k::ground, 1000, 200);
+    world().moved(piece);
+    ASSERT_DOUBLE_EQ((world().box(piece).top + world().box(piece).bottom) / 2, 232);
+    struct Case {
+        double dy;
+        bool flight_turns;
+    };
+    for (Case c : {Case{-33, false}, Case{-32, true}, Case{0, true}, Case{32, true}, Case{33, false}}) {
+        engine::Entity& fb = world().create(k::fireball, 985, 232 + c.dy);
+        fb.hspeed = 8;
+        fb.vspeed = 3;
+        fb.y -= 3;  // it reaches the height in the frame's motion
+        world().moved(fb);
+        frame();
+        EXPECT_EQ(fb.hspeed, c.flight_turns ? -8 : 8) << c.dy;
+        EXPECT_EQ(fb.vspeed, c.flight_turns ? 3 : -3) << c.dy;
+        world().destroy(fb);
+        frame();
+    }
+}
+
 TEST_F(FireballTest, OnlyOneAtATimeAndTheNextOnceTheFirstIsGone) {
     boot_shooter(room());
     throw_ball();

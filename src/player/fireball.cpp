@@ -49,19 +49,36 @@ void fireball_timer1(World&, Entity& e) { fields(e).bounce = 0; }
 void fireball_timer2(World& w, Entity& e) { w.destroy(e); }
 
 // Wall pieces are drawn from their top-left corner, so the height compared is the middle of the
-// piece: a floor under the fireball turns its fall, a wall beside it turns its flight.
-void fireball_wall(World& w, Entity& e, Entity& wall) {
-    Fields& f = fields(e);
-    if (f.bounce != 0) return;
+// piece: a piece beside the fireball turns its flight, one further above or below turns its rise or
+// fall.
+bool beside(World& w, const Entity& e, const Entity& wall) {
     double wall_y = wall.y;
     if (w.has_box(wall)) {
         engine::Rect b = w.box(wall);
         wall_y = (b.top + b.bottom) / 2;
     }
-    if (e.y + kBounceBand < wall_y || e.y - kBounceBand > wall_y)
-        e.vspeed = -e.vspeed;
-    else
+    return !(e.y + kBounceBand < wall_y || e.y - kBounceBand > wall_y);
+}
+
+// At a seam the fireball touches two stacked pieces at once, the lower one below the band: the
+// wall beside it turns it, whichever piece comes first.
+bool any_wall_beside(World& w, const Entity& e) {
+    std::vector<Entity*> touching;
+    for (engine::KindId wall : kWallClasses) {
+        w.all_meeting(e, 0, 0, wall, touching);
+        for (const Entity* piece : touching)
+            if (beside(w, e, *piece)) return true;
+    }
+    return false;
+}
+
+void fireball_wall(World& w, Entity& e, Entity& wall) {
+    Fields& f = fields(e);
+    if (f.bounce != 0) return;
+    if (beside(w, e, wall) || any_wall_beside(w, e))
         e.hspeed = -e.hspeed;
+    else
+        e.vspeed = -e.vspeed;
     f.bounce = 1;
     e.timer[1] = kBounceLock;
 }
