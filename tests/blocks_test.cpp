@@ -153,21 +153,34 @@ TEST_F(BlocksTest, BrickBreaksIntoFourFlyingPiecesThatLeaveTheRoom) {
     EXPECT_EQ(world().count_all(k::brokenblock), 0);
 }
 
-TEST_F(BlocksTest, HardBrickBreaksOnlyForABigPlayer) {
+// A small player's hit leaves the hard brick at rest: it does not break later when the player grows,
+// and a player standing on it stands still instead of being thrown up again and again.
+TEST_F(BlocksTest, HardBrickBreaksOnlyForABigPlayerAndRestsAfterASmallOnesHit) {
     start({{5, "...H"}});
     jump_into_block();
     Entity* hard = block_at(k::hard_brick, 192, 320);
     ASSERT_TRUE(hard) << "a small player's head does not break it";
-    EXPECT_EQ(game::fields(*hard).breakbrick, 1);
     EXPECT_EQ(audio.count("sfx_break"), 0);
     frames(30);
-    EXPECT_EQ(world().count_all(k::hard_brick), 1);
+    EXPECT_EQ(game::fields(*hard).breakbrick, 0);
 
-    pf().hp = 1;  // grown: the hit still standing breaks it now
-    frame();
-    EXPECT_EQ(world().count_all(k::hard_brick), 0);
-    EXPECT_EQ(world().count_all(k::brokenblock2), 4);
-    EXPECT_EQ(audio.count("sfx_break"), 1);
+    Entity& p = *player();
+    p.x = 224;
+    p.y = 320;  // on top of the brick
+    world().moved(p);
+    pf().vsp = 0;
+    int thrown = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        thrown += pf().vsp < 0 ? 1 : 0;
+    }
+    EXPECT_EQ(thrown, 0);
+    EXPECT_EQ(player()->y, 320);
+
+    pf().hp = 1;  // grown: no hit stands, so nothing breaks
+    frames(2);
+    EXPECT_EQ(world().count_all(k::hard_brick), 1);
+    EXPECT_EQ(audio.count("sfx_break"), 0);
 }
 
 TEST_F(BlocksTest, HardBrickBreaksUnderABigPlayersHead) {

@@ -96,12 +96,15 @@ void brickhd_step(World& w, Entity& e) {
     if (fields(e).breakbrick == 1) break_into_pieces(w, e, k::brokenblock);
 }
 
-// Only a big player breaks it. A small player's hit is left standing: the brick breaks as soon as the
-// player grows, and throws up what stands on it until then.
+// Only a big player breaks it. Any other hit leaves it at rest, so it neither breaks later when the
+// player grows nor throws up what stands on it.
 void hard_brick_step(World& w, Entity& e) {
     if (fields(e).breakbrick != 1) return;
     Entity* p = w.first(k::player);
-    if (p && fields(*p).hp > 0) break_into_pieces(w, e, k::brokenblock2);
+    if (p && fields(*p).hp > 0)
+        break_into_pieces(w, e, k::brokenblock2);
+    else
+        fields(e).breakbrick = 0;
 }
 
 // --- coinblockhd: pays one coin and leaves a used block --------------------------------------
