@@ -161,11 +161,13 @@ TEST_F(PickupsTest, SlidingItemsRunThroughWallsAndTheStarFallsThroughTheFloor) {
         world().destroy(item);
     }
     Entity& star = world().create(k::star, 400, 400);
+    engine::EntityId id = star.id;
     frames(60);
     EXPECT_NEAR(star.x, 400 + 3.5 * 60, 1e-9);
     EXPECT_NEAR(star.y, 400 - 4 * 60 + 0.25 * 60 * 61 / 2, 1e-9) << "an arc: up at 4, gravity 0.25";
+    EXPECT_GT(star.y, 576) << "through the floor";
     frames(30);
-    EXPECT_GT(star.y, 704) << "through the floor and out of the room";
+    EXPECT_FALSE(world().exists(id)) << "out of the room and lost";
 }
 
 TEST_F(PickupsTest, InstantDeathKillsEvenAnInvinciblePlayer) {

@@ -169,6 +169,19 @@ TEST_F(PlayerTest, RoomEdgesHoldAndFallingOutKills) {
     EXPECT_EQ(saved(game::save_key::lives), 1) << "the death saves the lives that remain";
 }
 
+// What falls out of the room (an enemy's body, the bee's spike, a star not caught) is gone for good,
+// although the activity window ends at the room's bottom edge.
+TEST_F(PlayerTest, FallenThingsBelowTheRoomAreRemoved) {
+    for (engine::KindId kind : {game::k::npc_death, game::k::spike, game::k::star}) {
+        boot(flat_room());
+        frames(2);
+        world().create(kind, player()->x + 300, 700);
+        frames(300);
+        EXPECT_EQ(world().count_all(kind), 0) << world().kinds().get(kind).name;
+        ASSERT_TRUE(player());
+    }
+}
+
 TEST_F(PlayerTest, HundredCoinsMakeALifeAtTheControllersNextStep) {
     boot(flat_room());
     frame();

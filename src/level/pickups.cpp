@@ -113,6 +113,11 @@ void star_create(World&, Entity& e) {
     e.gravity = 0.25;
 }
 
+// A star not caught falls out through the floor and is lost.
+void star_step(World& w, Entity& e) {
+    if (e.y > w.room_height()) w.destroy(e);
+}
+
 void star_collect(World& w, Entity& e, Entity& player) {
     chime(w, "sfx_coin");
     Fields& p = fields(player);
@@ -259,6 +264,7 @@ void register_pickup_kinds(engine::KindTable& t, const engine::SpriteBank& sprit
 
     auto& star = item(t, k::star, "star", sprites);
     star.on.create = star_create;
+    star.on.step = star_step;
     star.on.contacts = {{k::player, star_collect}};
 
     auto& burst = item(t, k::candy_explosion, "candy_explosion", sprites);

@@ -148,6 +148,11 @@ void keep_activity_window(World& w, Entity& e) {
     w.activate_kind(k::emptyhd);
     w.activate_kind(k::piranha);
     w.activate_kind(k::turnaround);
+    // What falls out of the room stays awake wherever it is, so its own removal below the room fires:
+    // the window ends at the room's bottom edge and would freeze it there for good.
+    w.activate_kind(k::npc_death);
+    w.activate_kind(k::spike);
+    w.activate_kind(k::star);
 }
 
 void face(Entity& e, const Fields& f) {
