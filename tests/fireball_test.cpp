@@ -223,6 +223,29 @@ INSTANTIATE_TEST_SUITE_P(Enemies, FireballHit,
                                            HitCase{"alienrosa", 10, 2}),
                          [](const auto& p) { return std::string(p.param.kind); });
 
+// The burning laser hurts the player as an enemy does, but it is no enemy to burn: fireballs on it
+// score nothing, however many.
+TEST_F(FireballTest, ALaserTakesNoFireballScore) {
+    boot_shooter(room());
+    engine::Entity& laser = world().create(k::laser_crash, 900, kTop - 64);
+    engine::EntityId id = laser.id;
+    for (int shot = 0; shot < 3; ++shot) {
+        engine::Entity& fb = world().create(k::fireball, 960, kTop - 40);
+        fb.hspeed = -8;
+        engine::EntityId ball_id = fb.id;
+        bool met = false;
+        for (int n = 0; n < 12 && world().exists(ball_id); ++n) {
+            frame();
+            met = met || (world().exists(ball_id) && world().meets(fb, 0, 0, k::laser_crash));
+        }
+        EXPECT_TRUE(met) << "the fireball flew through the laser";
+        if (world().exists(ball_id)) world().destroy(fb);
+        frame();
+    }
+    EXPECT_EQ(g().score, 0);
+    EXPECT_TRUE(world().exists(id));
+}
+
 // --- the pet -------------------------------------------------------------------------------------
 
 class PetTest : public testing_game::GameFixture {
@@ -242,6 +265,19 @@ TEST_F(PetTest, IsCreatedStandingWithItsSpritesAndSmallScale) {
     EXPECT_EQ(f.jumps_used, 2);
     EXPECT_EQ(fields(add_pet(600, 300)).grounded, 0);
     EXPECT_EQ(world().sprites().get(world().sprite("pet_attack")).frame_count() >= 7, true);
+}
+
+// A pet beside the burning laser does not attack it: it is no enemy, and could hold the pet for ever.
+TEST_F(PetTest, ALaserDoesNotHoldThePet) {
+    boot(room());
+    world().create(k::laser_crash, 600, kTop - 64);
+    engine::Entity& p = add_pet(632);
+    int attacking = 0;
+    for (int n = 0; n < 60; ++n) {
+        frame();
+        attacking += fields(p).a == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(attacking, 0);
 }
 
 struct FollowCase {

@@ -83,8 +83,13 @@ void fireball_wall(World& w, Entity& e, Entity& wall) {
     e.timer[1] = kBounceLock;
 }
 
+// The burning laser hurts the player as an enemy does, but it never dies: neither the fireball nor
+// the pet takes it for an enemy, or it would pay for fireballs without end and hold the pet for ever.
+bool is_laser(const Entity& e) { return e.kind == k::laser_crash; }
+
 // The enemy turns toward the side the fireball came from; how it dies is its own business.
 void fireball_enemy(World& w, Entity& e, Entity& enemy) {
+    if (is_laser(enemy)) return;
     Fields& ef = fields(enemy);
     ef.hp -= fields(e).bulletpower;
     ef.hsp = 0;
@@ -270,6 +275,7 @@ void pet_step(World& w, Entity& e) {
 
 // The attack carries on from the frame the pet's animation had reached.
 void pet_enemy(World&, Entity& e, Entity& enemy) {
+    if (is_laser(enemy)) return;
     Fields& f = fields(e);
     fields(enemy).death = 1;
     e.sprite = static_cast<engine::SpriteId>(f.spriteattack);
