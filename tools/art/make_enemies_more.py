@@ -438,24 +438,32 @@ def bee(c, pose="fly", t=0):
     c.put(14, 4 + bob, "K")
 
 
-# --- vulture: dark wings, a bare pink head and a white ruff (the desert) -----------------------
+# --- vulture: broad dark wings with fingered tips, a bare pink head and a white ruff (the desert) -
 
 def vulture(c, pose="fly", t=0):
-    wing = [-6, -2, 3, -2][t % 4]  # wing tip height: up, level, down, level
+    wing = [-7, -2, 4, -2][t % 4]  # the wing tips' height: up, level, down, level
     bob = [1, 0, -1, 0][t % 4]
-    c.part(c.poly([(3, 8 + bob), (0, 10 + bob), (2, 12 + bob), (6, 11 + bob)], "2344"))  # tail
-    c.part(c.poly([(8, 7 + bob), (13, 7 + bob), (6, 8 + wing), (2, 8 + wing)], "2344"))  # far wing
-    c.part(c.ellipse(10, 10 + bob, 6, 3.2, "1234"))
-    c.part(c.ellipse(15.5, 7.5 + bob, 2.8, 2, "5555"))  # the ruff
-    c.part(c.capsule(16, 6 + bob, 18.5, 4.5 + bob, 1.2, "abbc"))  # neck
-    c.part(c.ellipse(19.5, 4.5 + bob, 2.2, 2, "abbc"))
-    c.part(c.poly([(21, 3.5 + bob), (24, 5 + bob), (21.5, 6.5 + bob)], "9900"))  # hooked beak
-    c.part(c.poly([(9, 9 + bob), (15, 9 + bob), (10, 10 + wing * 1.4), (4, 10 + wing * 1.4)], "1234"))
-    c.part(c.capsule(11, 13 + bob, 12, 15 + bob, 0.8, "9900"))  # the claws, tucked
+    b = bob
+    c.part(c.poly([(5, 9 + b), (0, 10 + b), (1, 13 + b), (7, 12 + b)], "2344"))  # tail
+    c.part(c.poly([(15, 9 + b), (9, 7 + b + wing * 0.5), (2, 8 + wing), (6, 11 + b + wing * 0.3), (12, 11 + b)],
+                  "2344"))  # far wing
+    c.part(c.ellipse(11, 11 + b, 6, 3.2, "1234"))
+    near = [(15, 10 + b), (10, 9 + b + wing * 0.6), (1, 10 + wing * 1.3), (6, 13 + b + wing * 0.5), (13, 12 + b)]
+    c.part(c.poly(near, "1234"))
+    for k in range(3):  # the splayed feathers at the wing tip
+        fx, fy = 1 + k * 2, 10 + wing * 1.3 + (k + 1) * (1 if wing >= 0 else 0.7)
+        c.part(c.capsule(fx + 2, fy - 1, fx, fy + 1, 0.6, "2344"))
+    c.part(c.capsule(17, 7 + b, 19.5, 5.5 + b, 1.2, "abbc"))  # neck
+    c.part(c.ellipse(16.5, 8.5 + b, 2.8, 2.2, "5567"))  # the ruff
+    c.part(c.ellipse(20.5, 5.5 + b, 2.2, 2, "abbc"))
+    c.part(c.poly([(22, 4.5 + b), (24, 6 + b), (22.5, 7.5 + b)], "9900"))  # hooked beak
+    c.part(c.capsule(12, 14 + b, 13, 16 + b, 0.8, "9900"))  # the claws, tucked
     c.finish()
-    for x in (6, 8, 10):  # the pale feather tips
-        c.put(x, 10 + round(wing * 1.4) - (1 if wing < 0 else 0), "6")
-    eye(c, 20, 4 + bob, angry=True)
+    for x in range(5, 13, 2):  # the pale edge of the feathers
+        y = int(round(12 + b + wing * 0.5 * (1 - (x - 5) / 8)))
+        if c.get(x, y) in "1234":
+            c.put(x, y, "6")
+    eye(c, 21, 5 + b, angry=True)
 
 
 # --- pterosautio: a crested leathery flier with a long beak (the prehistoric world) ------------
@@ -509,12 +517,17 @@ def plant(c, pose="idle", t=0):
     c.part(c.poly([(7, 23), (14, 21), (13, 18), (9, 20)], "5678"))
     c.part(c.box(3, 23, 12, 24, "9999"))  # the patch of earth it roots in
     c.finish()
+    def on_trap(x, y, ch):  # the leaves in front hide what lies behind them
+        x, y = int(round(x)), int(round(y))
+        if c.get(x, y) in "1234abK" and y < 18:
+            c.put(x, y, ch)
+
     if sink < 18:
         for dx in range(0, 5, 2):
-            c.put(hx + dx, hy - 1 - gape + (1 if dx > 2 else 0), "W")
-            c.put(hx + dx, hy + 1 + gape - (1 if dx > 2 else 0), "W")
-        c.put(hx - 1, hy - 3, "w")
-        c.put(hx, hy - 3, "K")
+            on_trap(hx + dx, hy - 1 - gape + (1 if dx > 2 else 0), "W")
+            on_trap(hx + dx, hy + 1 + gape - (1 if dx > 2 else 0), "W")
+        on_trap(hx - 1, hy - 3, "w")
+        on_trap(hx, hy - 3, "K")
 
 
 def plant_dead(c):
@@ -635,6 +648,8 @@ def miner(c, pose="idle", t=0):
     # the throwing hand: reach back for a stick, wind up, let go on frame 3, follow through
     throw = [(-4, -10), (-8, -14), (-5, -20), (9, -17), (10, -12), (7, -11)]
     hand = throw[t] if pose == "throw" else (6, -10 + breath)
+    if pose == "hurt":
+        hand = (7, -21)
     lean = [0, -1, -1, 1, 1, 0][t] if pose == "throw" else 0
     holding = pose == "throw" and t < 3
     c.part(c.box(ox - 4, 19, ox - 1, 24, "5678"))  # legs
@@ -644,9 +659,12 @@ def miner(c, pose="idle", t=0):
     c.part(c.ellipse(ox + lean * 0.5, 15.5 + breath * 0.3, 5, 5, "5678"))  # body in overalls
     c.part(c.ellipse(ox + lean, 8, 4, 3.8, "1234"))  # face
     c.part(c.ellipse(ox + lean + 0.5, 11, 4, 2.6, "cccd"))  # the beard
-    c.part(c.box(ox - 4 + lean, 3, ox + 5 + lean, 6, "9999"))  # helmet
-    c.part(c.box(ox - 3 + lean, 2, ox + 4 + lean, 4, "9999"))
-    c.part(c.box(ox + 4 + lean, 4, ox + 6 + lean, 6, "0000"))  # the lamp
+    if pose != "hurt":
+        c.part(c.box(ox - 4 + lean, 3, ox + 5 + lean, 6, "9999"))  # helmet
+        c.part(c.box(ox - 3 + lean, 2, ox + 4 + lean, 4, "9999"))
+        c.part(c.box(ox + 4 + lean, 4, ox + 6 + lean, 6, "0000"))  # the lamp
+    else:
+        c.part(c.ellipse(ox, 5.5, 3.6, 2, "cccd"))  # bare head, white hair
     sx, sy = ox + 2 + lean, 13
     hx, hy = ox + hand[0], 24 + hand[1]
     c.part(c.capsule(sx, sy, hx, hy, 1.2, "5678"))
@@ -655,26 +673,42 @@ def miner(c, pose="idle", t=0):
         c.part(c.capsule(hx, hy - 1, hx + 1, hy - 4, 0.9, "bbbb"))
     c.finish()
     eye(c, ox + lean + 1, 7)
+    if pose == "hurt":
+        c.put(ox + 1, 7, "w")
+        c.put(ox + 3, 7, "w")
     c.put(ox + lean + 3, 9, "2")
     for x in (ox - 2, ox + 2):  # the braces' buttons
         c.put(x + lean // 2, 13, "0")
 
 
-def miner_death(c, t):
-    """Blown back: the helmet flies off, he lands flat, and blinks away."""
-    ox = 10
-    if t in (5, 7):
-        return  # blinking out
-    k = min(t, 4)
-    tilt = [0, 3, 6, 9, 11][k]
-    c.part(c.box(ox - 6 - tilt // 2, 19 + tilt // 4, ox + 4 - tilt // 2, 24, "5678"))
-    c.part(c.ellipse(ox - tilt, 13 + tilt * 0.7, 4, 3.6, "1234"))
-    c.part(c.ellipse(ox - tilt + 1, 16 + tilt * 0.6, 3.5, 2.2, "cccd"))
-    c.part(c.box(ox + 6 + t * 2, max(0, 3 - t * 2 + t * t // 2), ox + 12 + t * 2,
-                 max(3, 6 - t * 2 + t * t // 2), "9999"))  # the helmet, flying
-    c.finish()
-    c.put(ox - tilt, 12 + round(tilt * 0.7), "K")
-    c.put(ox - tilt + 1, 13 + round(tilt * 0.7), "K")
+def miner_death_frames():
+    """Blown over: he jumps back with his helmet flying off, lands on his back, and blinks away."""
+    w = h = 24
+    base = Canvas(w, h)
+    miner(base, "hurt")
+    up = base.rows()
+    # on his back: the standing figure turned a quarter to the left, laid on the ground
+    turned = ["".join(up[x][w - 1 - y] for x in range(w)) for y in range(w)]
+    filled = [r for r in turned if r.strip(".")]
+    lying = ["." * w] * (h - len(filled)) + filled
+    lying = [r[3:] + "..." for r in lying]  # blown back a little
+    frames = []
+    for t in range(8):
+        if t < 2:
+            rows = up[2 * t:] + ["." * w] * (2 * t)  # thrown up off his feet
+        elif t in (5, 7):
+            rows = ["." * w] * h
+        else:
+            rows = lying
+        c = Canvas(w, h)
+        c.px = [list(r) for r in rows]
+        if t < 4:  # the helmet, tumbling away forward
+            hx, hy = 15 + t * 2, [2, 0, 1, 4][t]
+            c.part(c.box(hx, hy, hx + 5, hy + 2, "9999"))
+            c.part(c.box(hx + 1, hy - 1 if hy else hy, hx + 4, hy, "9999") if hy else {})
+            c.finish()
+        frames.append(c.rows())
+    return frames
 
 
 # --- projectiles, the explosion and the chimney -------------------------------------------------
@@ -784,7 +818,7 @@ PALETTES = {
                ["f4d890", "d0a858", "9a7434", "5e4420"], ["e8e4c8", "000000"], {}),
     "bee": (["ffe45a", "f6b81e", "c88410", "7a4e0a"], ["ffffffc0", "d8eeffb0", "ffffff", "ffffff"],
             ["3a3040", "241c2a", "ffffff", "ffffff"], ["ffffff", "000000"], {}),
-    "vulture": (["6a5a58", "4a3c3c", "302628", "1c1618"], ["f4eee4", "d8ccbc", "b0a090", "7a6c60"],
+    "vulture": (["8a7470", "62504c", "40343a", "261e22"], ["f4eee4", "d8ccbc", "b0a090", "7a6c60"],
                 ["ffb0a0", "e88070", "b8584c", "7a3630"], ["f0d080", "b88a30"], {}),
     "pterosautio": (["c8a07a", "a07450", "74502e", "48301a"], ["e4b08a", "c0825c", "905838", "5c3620"],
                     ["ff8a5a", "e0502e", "a8301c", "6a1a10"], ["f4e0a0", "b89850"], {}),
@@ -877,15 +911,15 @@ def build():
     # The plant: idle sways (4 frames), the bite lunges (8 frames at 0.3), the hide sinks into the
     # leaves and rests on frame 7 (8 frames at 0.2), the appear is the hide played backwards. Hidden
     # or coming up, only the leaves can be touched.
-    add("plant_idle", 87, "plant", (20, 24), (7, 24), (3, 4, 13, 24),
-        frames_of(plant, 20, 24, [("idle", i) for i in range(4)]))
-    add("plant_attack", None, "plant", (20, 24), (7, 24), (3, 2, 19, 24),
-        frames_of(plant, 20, 24, [("attack", i) for i in range(8)]))
-    hide = frames_of(plant, 20, 24, [("hide", i) for i in range(8)])
-    add("plant_hide", None, "plant", (20, 24), (7, 24), (1, 17, 15, 24), hide)
-    add("plant_appear", None, "plant", (20, 24), (7, 24), (1, 17, 15, 24), hide[::-1])
-    add("spr_plant_dead", 90, "plant", (20, 24), (7, 24), (3, 4, 13, 24),
-        [knocked_out(plant_dead, 20, 24, f) for f in range(3)])
+    add("plant_idle", 87, "plant", (22, 24), (7, 24), (3, 4, 13, 24),
+        frames_of(plant, 22, 24, [("idle", i) for i in range(4)]))
+    add("plant_attack", None, "plant", (22, 24), (7, 24), (3, 2, 21, 24),
+        frames_of(plant, 22, 24, [("attack", i) for i in range(8)]))
+    hide = frames_of(plant, 22, 24, [("hide", i) for i in range(8)])
+    add("plant_hide", None, "plant", (22, 24), (7, 24), (1, 17, 15, 24), hide)
+    add("plant_appear", None, "plant", (22, 24), (7, 24), (1, 17, 15, 24), hide[::-1])
+    add("spr_plant_dead", 90, "plant", (22, 24), (7, 24), (3, 4, 13, 24),
+        [knocked_out(plant_dead, 22, 24, f) for f in range(3)])
 
     # The mole at 0.2 frames per frame: looks about (6), lifts and throws a rock (8, the rock leaves
     # on frame 5), digs down (6) and comes up elsewhere (6). The mask stands on the feet, so its
@@ -912,7 +946,7 @@ def build():
     add("miner_throw", 101, "miner", (24, 24), (10, 24), (5, 2, 15, 24),
         frames_of(miner, 24, 24, [("throw", i) for i in range(6)]))
     add("miner_death", None, "miner", (24, 24), (10, 24), (5, 2, 15, 24),
-        frames_of(miner_death, 24, 24, list(range(8))))
+        miner_death_frames())
 
     # What they throw, centred on their position; the explosion hurts only within its bright core.
     add("alien_fireball", None, "projectiles", (8, 8), (4, 4), (1, 1, 7, 7),
