@@ -43,7 +43,7 @@ public:
     // Every socket counts against the limit, listeners and accepted streams included; a listener at
     // the limit accepts and at once closes.
     explicit Network(std::size_t max_sockets = 64);
-    ~Network();
+    virtual ~Network();
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
 
@@ -59,7 +59,9 @@ public:
     bool connect(int socket, std::string_view address, int port, std::chrono::milliseconds timeout);
 
     // One datagram from a UDP socket. False when it could not go out now.
-    bool send_to(int socket, std::string_view address, int port, std::span<const std::uint8_t> bytes);
+    // Sending and polling are virtual so that a test can put faults (loss, duplicates, delay) between
+    // the game and the wire.
+    virtual bool send_to(int socket, std::string_view address, int port, std::span<const std::uint8_t> bytes);
     bool send_to(int socket, std::string_view address, int port, const ByteBuffer& buffer) {
         return send_to(socket, address, port, buffer.written());
     }
@@ -83,7 +85,7 @@ public:
     // Reads whatever has arrived on every socket, waiting up to `wait` for the first arrival (0: not
     // at all). Each socket is read a bounded number of times per call, so one busy peer cannot hold
     // up the frame; what is left is read on the next call.
-    std::vector<NetEvent> poll(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
+    virtual std::vector<NetEvent> poll(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
 
     static constexpr std::size_t max_reads_per_poll = 64;  // per socket
     static constexpr std::size_t max_send_queue = 64 * 1024;
