@@ -151,11 +151,6 @@ def eye(c, x, y, angry=False, white="w"):
         c.put(x, y - 1, "K")
 
 
-def glow_eye(c, x, y, colour="0"):
-    c.put(x, y, colour)
-    c.put(x + 1, y, colour)
-
-
 def knocked_out(draw, w, h, frame):
     """The dying poses: the creature upside down with dizzy eyes, then flattening."""
     c = Canvas(w, h)
