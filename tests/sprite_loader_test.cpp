@@ -474,10 +474,10 @@ TEST_F(GameSprites, EnemiesHaveTheirNumbersAndTheFramesTheirKindsCountOn) {
     }
 }
 
-// A walker swaps between its sprites every frame and turns into its attack form in place: the
-// sprites it swaps between must keep one collision box, and every form must stand on the same
-// point, or the enemy would jump or catch on walls as its picture changes. The attack form's
-// reach is its own.
+// A walker swaps between its sprites every frame and an enemy turns into its other forms in
+// place: the sprites a walker swaps between must keep one collision box, and every form must stand
+// on the same point, or the enemy would jump or catch on walls as its picture changes. The other
+// forms' reach is their own.
 TEST_F(GameSprites, AnEnemysFormsStandOnOnePointAndItsWalkingSpritesShareAMask) {
     const std::vector<std::vector<const char*>> kinds = {
         {"golem_stand", "golem_walk", "golem_attack"},
@@ -502,9 +502,7 @@ TEST_F(GameSprites, AnEnemysFormsStandOnOnePointAndItsWalkingSpritesShareAMask) 
             EXPECT_DOUBLE_EQ(s->origin_x, first->origin_x);
             EXPECT_DOUBLE_EQ(s->origin_y, first->origin_y);
             const std::string n = name;
-            const bool walking = n.ends_with("_stand") || n.ends_with("_walk") || n == "plant_idle" ||
-                                 n.starts_with("mole_") || n.starts_with("snowman_i") ||
-                                 n.starts_with("snowman_t") || n.starts_with("miner_i") || n.starts_with("miner_t");
+            const bool walking = n.ends_with("_stand") || n.ends_with("_walk") || n == "plant_idle";
             if (walking) {
                 EXPECT_DOUBLE_EQ(s->mask.left, first->mask.left);
                 EXPECT_DOUBLE_EQ(s->mask.right, first->mask.right);

@@ -918,14 +918,15 @@ def build():
 
     # The mole at 0.2 frames per frame: looks about (6), lifts and throws a rock (8, the rock leaves
     # on frame 5), digs down (6) and comes up elsewhere (6). The mask stands on the feet, so its
-    # ground test one pixel below finds the ground it pops up on.
+    # ground test one pixel below finds the ground it pops up on; going down or coming up, only
+    # the mound and the half-buried mole can be touched.
     add("mole_idle", None, "mole", (20, 28), (10, 28), (4, 9, 16, 28),
         frames_of(mole, 20, 28, [("idle", i) for i in range(6)]))
     add("mole_attack", None, "mole", (20, 28), (10, 28), (4, 9, 16, 28),
         frames_of(mole, 20, 28, [("attack", i) for i in range(8)]))
-    add("mole_dig", None, "mole", (20, 28), (10, 28), (4, 9, 16, 28),
+    add("mole_dig", None, "mole", (20, 28), (10, 28), (3, 17, 17, 28),
         frames_of(mole, 20, 28, [("dig", i) for i in range(6)]))
-    add("mole_appear", None, "mole", (20, 28), (10, 28), (4, 9, 16, 28),
+    add("mole_appear", None, "mole", (20, 28), (10, 28), (3, 17, 17, 28),
         frames_of(mole, 20, 28, [("appear", i) for i in range(6)]))
 
     # Throwers at 0.2: the snowman's throw has 10 frames (the snowball leaves its hand on frame 8,
