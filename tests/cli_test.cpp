@@ -41,10 +41,15 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
         const char* says;
     };
     for (Case c : {Case{"--bogus", "--bogus"}, Case{"--headless --frames abc", "abc"},
-                   Case{"--headless --seed -5", "-5"}, Case{"--headless --room nowhere --frames 1", "nowhere"},
+                   Case{"--headless --seed -5", "-5"}, Case{"--headless --debuglevel x --frames 1", "--debuglevel"}, Case{"--headless --room nowhere --frames 1", "nowhere"},
                    Case{"--headless --replay /no/such/file", "/no/such/file"},
                    Case{"--headless --master example.org --frames 1", "--master"},
-                   Case{"--headless --master 300.1.2.3 --frames 1", "--master"}}) {
+                   Case{"--headless --master 300.1.2.3 --frames 1", "--master"},
+                   Case{"--headless --host abc --frames 1", "--host"}, Case{"--headless --host 0 --frames 1", "--host"},
+                   Case{"--headless --host 65536 --frames 1", "--host"},
+                   Case{"--headless --join example.org:6510 --frames 1", "--join"},
+                   Case{"--headless --join 10.0.0.1:99999 --frames 1", "--join"},
+                   Case{"--headless --join 10.0.0.1 --frames 1", "--join"}}) {
         Outcome r = run_game(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;

@@ -16,6 +16,7 @@
 #include "game/save_file.h"
 #include "session/session.h"
 #include "game/sound_bank.h"
+#include "net/engine/command_line.h"
 #include "net/engine/vorn.h"
 #ifdef NR_HAVE_SDL
 #include "backend_sdl/sdl_frontend.h"
@@ -35,6 +36,9 @@ struct Options {
     bool report = false;
     std::string record, replay, screenshot, trace;
     std::string master;
+    std::string host, join;  // a two-player session, as the lobby starts one
+    std::optional<int> debuglevel;
+    bool no_traversal = false, realtime = false;
 };
 
 // Keeps real time: each frame's deadline is the start plus frames / rate, so there is no drift, and
@@ -72,6 +76,14 @@ int run(const Options& opt) {
             return kUsageError;
         }
     }
+    net::CommandLineSession net_session;
+    std::string net_error;
+    if (!net::parse_command_line_session(opt.host, opt.join, net_session, net_error)) {
+        std::cerr << net_error << "\n";
+        return kUsageError;
+    }
+    if (opt.debuglevel) net::set_debuglevel_setting(*opt.debuglevel);
+    if (opt.no_traversal) net::set_use_skarn_setting(0);
     game::SessionOptions so;
     so.asset_dir = NR_ASSET_DIR;
     so.data_dir = opt.data_dir.empty() ? game::default_data_dir() : std::filesystem::path(opt.data_dir);
@@ -141,6 +153,10 @@ int run(const Options& opt) {
     if (!sound_out) std::cout << "No audio device: the game runs silently.\n";
 
     session->start();
+    if (!net::start_command_line_session(world, net_session, net_error)) {
+        std::cerr << net_error << "\n";
+        return 1;
+    }
     Pacer pacer;
     std::vector<int16_t> samples;
     for (long f = 0; opt.frames < 0 || f < opt.frames; ++f) {
@@ -157,7 +173,7 @@ int run(const Options& opt) {
             sound_out = false;
         }
         if (trace) trace << session->trace_json() << "\n";
-        if (!opt.headless) pacer.wait(world.frame_rate());
+        if (!opt.headless || opt.realtime) pacer.wait(world.frame_rate());
     }
 
     int status = 0;
@@ -197,6 +213,11 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame drawn");
     app.add_option("--trace", opt.trace, "Write one JSON line per frame about the player");
     app.add_option("--master", opt.master, "Numeric IPv4 address of the master server for two-player games");
+    app.add_option("--host", opt.host, "Host a two-player game on this UDP port (1 to 65535)");
+    app.add_option("--join", opt.join, "Join the two-player game at ADDRESS:PORT (numeric IPv4)");
+    app.add_option("--debuglevel", opt.debuglevel, "Log threshold of the multiplayer engine (default 3)");
+    app.add_flag("--no-traversal", opt.no_traversal, "Connect without the master server and hole punching");
+    app.add_flag("--realtime", opt.realtime, "Keep the room's frame rate when headless");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
