@@ -1,5 +1,5 @@
 // Renders every loaded sprite, frame by frame, onto one PNG so the art can be looked over at a glance.
-// Not part of the game: build and run it with tools/art/contact_sheet.sh.
+// Not part of the game: built with it as the target contact_sheet, or by tools/art/contact_sheet.sh.
 //
 //   contact_sheet OUT.png [--dir FOLDER] [--only NAME_PART]... [--zoom Z] [--bg RRGGBB] [--boxes]
 //

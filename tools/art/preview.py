@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Renders previews of the world art as PNG files, to look at while drawing.
 
-    python3 tools/art_gen/preview.py [OUT_DIR]     (default: /tmp/art_preview)
+    python3 tools/art/preview.py [OUT_DIR]     (default: /tmp/art_preview)
 
 For each world: a small level scene over the world's background at half the game's resolution (as on
 a phone), then every tile of the world enlarged on a checkerboard. Also the five backgrounds with two

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks sprite text files the way the game's loader does, before the game is built.
 
-    python3 tools/art_gen/check_spr.py [SPRITE_DIR]     (default: assets/sprites)
+    python3 tools/art/check_spr.py [SPRITE_DIR]     (default: assets/sprites)
 
 Prints every problem as FILE:LINE: message and exits with 1 if there was any; otherwise prints a
 one-line summary of what was read.
