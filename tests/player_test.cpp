@@ -182,6 +182,165 @@ TEST_F(PlayerTest, FallenThingsBelowTheRoomAreRemoved) {
     }
 }
 
+// --- touching an enemy ----------------------------------------------------------------------------
+
+// The player hangs in the air over the flat room and a snail touches it in the next frame: from below
+// (its feet 20 lower) or beside it (level with it). One frame decides the stomp, the hurt and the
+// invincible kill.
+struct Contact {
+    const char* what;
+    double hp, invincible, damaged, vsp;
+    bool below, piranha;
+    // After the frame:
+    bool enemy_dies;
+    double score;
+    double bounce;  // the rise given, as a fraction of jumpsp (0: none)
+    double hp_after;
+    bool player_dies;
+};
+
+TEST_F(PlayerTest, TouchingAnEnemy) {
+    for (const Contact& c : {
+             Contact{"a falling stomp", 0, 0, 0, 2, true, false, true, 200, 0.5, 0, false},
+             Contact{"rising into it, small: dies in that frame", 0, 0, 0, -2, true, false, false, 0, 0, -1, true},
+             Contact{"rising while a piranha exists: a stomp", 0, 0, 0, -2, true, true, true, 200, 0.5, 0, false},
+             Contact{"beside it, small: dies in that frame", 0, 0, 0, 0, false, false, false, 0, 0, -1, true},
+             Contact{"beside it, big: shrinks", 1, 0, 0, 0, false, false, false, 0, 0, 0, false},
+             Contact{"beside it, blinking: nothing", 1, 0, 1, 0, false, false, false, 0, 0, 1, false},
+             Contact{"beside it, invincible: kills it", 0, 1, 1, 0, false, false, true, 200, 0.25, 0, false},
+             Contact{"an invincible stomp", 0, 1, 1, 2, true, false, true, 400, 0.25, 0, false},
+         }) {
+        boot(flat_room());
+        frames(2);
+        engine::Entity& p = *player();
+        game::Fields& f = pf();
+        f.hp = c.hp;
+        f.shoot = 1;
+        f.invincible = c.invincible;
+        f.damaged = c.damaged;
+        p.xscale = p.yscale = c.hp == 0 ? 0.5 : 0.7;
+        p.y = 400;
+        world().moved(p);
+        f.vsp = c.vsp;
+        if (c.piranha) world().create(game::k::piranha, 2000, 100);
+        engine::Entity& snail = world().create(game::k::snail, p.x + (c.below ? 0 : 16), p.y + (c.below ? 20 : 0));
+        engine::EntityId snail_id = snail.id;
+        ASSERT_TRUE(world().box(snail).overlaps(world().box(p))) << c.what;
+        const double jumpsp = f.jumpsp, grav = f.grav;
+        frame();
+        EXPECT_EQ(!world().exists(snail_id), c.enemy_dies) << c.what;
+        EXPECT_EQ(g().score, c.score) << c.what;
+        if (c.player_dies) {
+            EXPECT_EQ(world().count(game::k::player), 0) << c.what;
+            EXPECT_EQ(world().count(game::k::player_death), 1) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(player()) << c.what;
+        EXPECT_EQ(pf().hp, c.hp_after) << c.what;
+        if (c.bounce != 0) {
+            EXPECT_NEAR(pf().vsp, jumpsp * c.bounce + grav, 1e-9) << c.what;
+            EXPECT_EQ(pf().thrown, 1) << c.what;
+        } else {
+            EXPECT_NEAR(pf().vsp, c.vsp + grav, 1e-9) << c.what;
+        }
+        if (c.hp_after < c.hp) {
+            // The hit takes the fireballs and blinks the player for 60 frames.
+            EXPECT_EQ(pf().shoot, 0) << c.what;
+            world().destroy(snail);
+            int blinking = 0;
+            for (int n = 0; n < 100 && pf().damaged == 1; ++n, ++blinking) frame();
+            EXPECT_EQ(blinking, 60) << c.what;
+        } else {
+            EXPECT_EQ(pf().shoot, 1) << c.what;
+        }
+    }
+}
+
+// --- the controls ----------------------------------------------------------------------------------
+
+// While the goal holds the controls the player neither walks, jumps nor throws; the run key still
+// raises the top speed.
+TEST_F(PlayerTest, StopcontrolHoldsWalkingJumpingAndThrowing) {
+    save(game::save_key::shoot, 1);
+    boot(flat_room());
+    frames(2);
+    pf().stopcontrol = 1;
+    frame({Key::right, Key::space, Key::z});
+    EXPECT_EQ(pf().motionspd, 0);
+    EXPECT_EQ(pf().vsp, 0);
+    EXPECT_EQ(pf().grounded, 1);
+    EXPECT_EQ(world().count(game::k::fireball), 0);
+    EXPECT_NEAR(pf().walksp, pf().truesp * 1.3, 1e-9);
+    pf().stopcontrol = 0;
+    frame();
+    frame({Key::right, Key::space});
+    EXPECT_GT(pf().motionspd, 0);
+    EXPECT_LT(pf().vsp, 0);
+}
+
+// The air jump turns the sideways speed to the held direction at once, and landing gives it back.
+TEST_F(PlayerTest, TheAirJumpTurnsToTheHeldDirectionAndLandingGivesItBack) {
+    boot(flat_room());
+    frames(40, {Key::right});
+    ASSERT_GT(pf().motionspd, 0);
+    frame({Key::right, Key::space});
+    frames(3, {Key::right});
+    ASSERT_EQ(pf().grounded, 0);
+    frame({Key::left, Key::space});
+    EXPECT_EQ(pf().jumps_used, 0);
+    EXPECT_DOUBLE_EQ(pf().motionspd, -pf().walksp);
+    for (int n = 0; n < 200 && pf().grounded == 0; ++n) frame();
+    ASSERT_EQ(pf().grounded, 1);
+    EXPECT_EQ(pf().jumps_used, pf().jumps);
+}
+
+// What lies from 600 pixels left of the view over 3000 pixels runs; what lies beyond stands still.
+TEST_F(PlayerTest, TheActivityWindowReachesFrom600LeftOfTheViewOver3000Pixels) {
+    std::string text = "room wide\nsize 8000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n";
+    for (int r = 0; r < 8; ++r) text += std::string(125, '.') + "\n";
+    text += std::string(60, '.') + "P" + std::string(64, '.') + "\n" + std::string(125, 'G') + "\nendmap\n";
+    boot(text);
+    frames(2);
+    const double left = world().view().left - 600, right = left + 3000;
+    ASSERT_GT(left, 0);
+    struct Coin {
+        double edge;  // where its box's right edge (or left edge) lies
+        bool right_edge;
+        bool active;
+    };
+    std::vector<std::pair<engine::EntityId, Coin>> coins;
+    for (Coin c : {Coin{left - 1, true, false}, Coin{left + 1, true, true}, Coin{right - 1, false, true},
+                   Coin{right + 1, false, false}}) {
+        engine::Entity& coin = world().create(game::k::coinhd, 0, 300);
+        engine::Rect b = world().box(coin);
+        coin.x = c.right_edge ? c.edge - (b.right - coin.x) : c.edge - (b.left - coin.x);
+        world().moved(coin);
+        coins.emplace_back(coin.id, c);
+    }
+    frame();
+    for (auto& [id, c] : coins) {
+        EXPECT_EQ(world().get(id)->active(), c.active) << (c.right_edge ? "left bound " : "right bound ") << c.edge;
+    }
+}
+
+// The chimney takes a player that comes down onto it, or stands, not one that rises past it.
+TEST_F(PlayerTest, TheChimneyTakesAPlayerFallingOntoItNotOneRising) {
+    for (double vsp : {0.0, 3.0, -1.0}) {
+        boot(flat_room());
+        frames(2);
+        engine::Entity& p = *player();
+        p.y = 400;
+        world().moved(p);
+        pf().vsp = vsp;
+        engine::Entity& chimney = world().create(game::k::chimney, p.x, p.y + 110);
+        chimney.sprite = world().sprite("chimney");
+        world().moved(chimney);
+        ASSERT_TRUE(world().box(chimney).overlaps(world().box(p)));
+        frame();
+        EXPECT_EQ(world().room().name, vsp >= 0 ? "hd_level6" : "test") << vsp;
+    }
+}
+
 TEST_F(PlayerTest, HundredCoinsMakeALifeAtTheControllersNextStep) {
     boot(flat_room());
     frame();
