@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -81,32 +82,83 @@ TEST(SaveFile, NoFileIsANewGame) {
 
 TEST(SaveFile, EveryKeyRoundTripsThroughSeparateGroups) {
     TempDir dir;
-    const std::vector<std::string> keys = all_keys();
+    // A value each key can hold, as far as possible unlike the others' so that a mix-up shows.
+    std::vector<std::pair<std::string, double>> stored = {
+        {std::string(key::lives), -1},  // a death with no lives left
+        {std::string(key::hp), 1},
+        {std::string(key::shoot), 1},
+        {std::string(key::global_player), 2},
+        {std::string(key::money), 1500},
+        {std::string(key::jump_upgrade), 3},
+        {std::string(key::run_upgrade), 4},
+        {std::string(key::current_level), 7},
+        {std::string(key::mute), 1},
+    };
+    for (int w = 1; w <= 5; ++w) {
+        stored.emplace_back(key::world_complete(w), 1);
+        stored.emplace_back(key::world_highscore(w), 1000 * w + w);
+    }
+    ASSERT_EQ(stored.size(), all_keys().size());
     {
         SaveFile save(dir.path);
-        for (std::size_t i = 0; i < keys.size(); ++i) save.write(keys[i], 100 + static_cast<double>(i));
-        save.write(key::lives, -1);  // a death with no lives left
+        for (const auto& [k, v] : stored) save.write(k, v);
         EXPECT_TRUE(save.close());
     }
     {
-        // The coin pickup's pattern: the read group is closed before the write group opens.
-        const double money = SaveFile(dir.path).read(key::money, def::money);
-        SaveFile(dir.path).write(key::money, money + 1);
+        // The coin pickup's pattern: the read and the write in one group.
+        SaveFile coin(dir.path);
+        coin.write(key::money, coin.read(key::money, def::money) + 1);
     }
     SaveFile save(dir.path);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        double want = 100 + static_cast<double>(i);
-        if (keys[i] == key::lives) want = -1;
-        if (keys[i] == key::money) want += 1;
-        EXPECT_EQ(save.read(keys[i], -999), want) << keys[i];
-    }
+    for (const auto& [k, v] : stored) EXPECT_EQ(save.read(k, -999), k == key::money ? v + 1 : v) << k;
     // The file's own spelling, which other tools and older saves share.
     const std::string text = slurp(dir.path / "gamedata.ini");
     EXPECT_EQ(text.rfind("[save1]\n", 0), 0u);
-    for (const char* line : {"\nlives=-1\n", "\nglobal player=103\n", "\njump upgrade=105\n", "\ncurrent level=107\n",
-                             "\nworld 3 complete=113\n", "\nworld5 highscore=118\n"})
+    for (const char* line : {"\nlives=-1\n", "\nglobal player=2\n", "\njump upgrade=3\n", "\ncurrent level=7\n",
+                             "\nworld 3 complete=1\n", "\nworld5 highscore=5005\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    // Beside the save only its lock: no temporary file stays.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"gamedata.ini", "gamedata.ini.lock"}));
+}
+
+// A hand-edited or garbled save never hands the game a number it cannot use.
+TEST(SaveFile, ValuesOutsideWhatAKeyHoldsReadAsTheNearestItHolds) {
+    const struct {
+        std::string key;
+        const char* stored;
+        double read;
+    } cases[] = {
+        {std::string(key::jump_upgrade), "1e300", 4},
+        {std::string(key::run_upgrade), "-3", 0},
+        {std::string(key::lives), "-1e300", -1},
+        {std::string(key::lives), "1e300", 999999999},
+        {std::string(key::money), "-5", 0},
+        {std::string(key::money), "1e300", 999999999},
+        {std::string(key::hp), "1e300", 1},
+        {std::string(key::shoot), "-1", 0},
+        {std::string(key::mute), "7", 1},
+        {std::string(key::global_player), "0", 1},
+        {std::string(key::global_player), "9", 2},
+        {key::world_complete(2), "5", 1},
+        {key::world_highscore(4), "1e300", 999999999},
+        // A resume point is a level after a world's first, or a fresh start.
+        {std::string(key::current_level), "1e300", 0},
+        {std::string(key::current_level), "-1e300", 0},
+        {std::string(key::current_level), "6", 0},
+        {std::string(key::current_level), "2.5", 0},
+        {std::string(key::current_level), "26", 0},
+        {std::string(key::current_level), "25", 25},
+        {std::string(key::current_level), "7", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + "=" + c.stored);
+        TempDir dir;
+        std::ofstream(dir.path / "gamedata.ini") << "[save1]\n" << c.key << "=" << c.stored << "\n";
+        EXPECT_EQ(SaveFile(dir.path).read(c.key, -999), c.read);
+    }
 }
 
 TEST(SaveFile, ReadOnlyGroupsLeaveTheFileUntouched) {

@@ -1,8 +1,6 @@
 #include "engine/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,70 +36,15 @@ bool storable(std::string_view section, std::string_view key) {
            key.front() != '[' && key.front() != ';' && key.front() != '#';
 }
 
-std::string read_capped(const std::filesystem::path& path, std::size_t cap) {
-    std::string data;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return data;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        data.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), cap));
-        std::size_t got = 0;
-        while (got < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;  // an error or a file that shrank under us: keep what was read
-            got += static_cast<std::size_t>(n);
-        }
-        data.resize(got);
-    }
-    ::close(fd);
-    return data;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Makes the rename itself survive a power cut. Some file systems cannot sync a directory (EINVAL);
-// there the rename is as safe as the file system makes it, and that is not our failure.
-bool sync_directory(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
-}
-
-// The new contents go to a temporary file beside the old one and are renamed over it only once they
-// are safely on disk, so a crash or a full disk at any moment leaves either the old file or the new.
-bool replace_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::string temp = path.string() + ".tmp.XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return sync_directory(path.parent_path());
-}
-
 }  // namespace
 
 IniFile IniFile::load(const std::filesystem::path& path) {
     IniFile ini;
     ini.path_ = path;
-    const std::string data = read_capped(path, max_file_bytes);
+    std::string data;
+    ini.read_ = read_regular_file(path, max_file_bytes, data);
+    // A file cut at the cap ends in the middle of a line: that line is not read as a value.
+    if (ini.read_ == FileRead::too_large) data.resize(data.rfind('\n') == std::string::npos ? 0 : data.rfind('\n') + 1);
     std::string section;
     std::size_t start = 0;
     while (start < data.size()) {
@@ -215,6 +158,7 @@ std::string IniFile::text() const {
 }
 
 bool IniFile::store() const {
+    if (!read_whole()) return false;
     std::filesystem::path dir = path_.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;

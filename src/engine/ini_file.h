@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/files.h"
+
 namespace engine {
 
 class IniFile {
@@ -16,6 +18,10 @@ public:
     // beyond that size is a file of ours, and the cap keeps a read cheap whatever lies on the disk.
     static IniFile load(const std::filesystem::path& path);
     static constexpr std::size_t max_file_bytes = 1 << 20;
+    // How the load went. A file that was not read whole (too large, unreadable, not a regular file)
+    // is never rewritten: store() refuses, so nothing of it is lost.
+    FileRead how_read() const { return read_; }
+    bool read_whole() const { return read_ == FileRead::ok || read_ == FileRead::absent; }
 
     // The stored number, or the fallback when the key is absent or its value is not a finite number.
     double read(std::string_view section, std::string_view key, double fallback) const;
@@ -30,7 +36,8 @@ public:
 
     // Replaces the file on disk with the contents in one step, creating its directory if needed: either
     // the new contents are in place and true is returned, or the old file is left as it was and the
-    // result is false.
+    // result is false. The new contents are seen by the next load at once and reach the disk a moment
+    // later, off the caller's thread (see replace_file).
     bool store() const;
 
     // The contents as store() writes them.
@@ -55,6 +62,7 @@ private:
 
     std::filesystem::path path_;
     std::vector<Line> lines_;
+    FileRead read_ = FileRead::absent;
 };
 
 }  // namespace engine

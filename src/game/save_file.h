@@ -2,10 +2,18 @@
 // The one save slot: "gamedata.ini", section "save1". Nothing of it is held between uses: whoever needs
 // a value opens a group, reads or writes a few keys and closes it, so every group sees all the writes
 // of the groups before it. A group that only reads costs one small file read and writes nothing.
+//
+// A group holds a lock on "gamedata.ini.lock" beside the save from its opening to its close, so two
+// runs of the game on one folder never interleave their groups: a read and the write that follows it
+// in one group (a coin adding one to the money) always add up. The save is stored at once and made
+// durable a moment later off the game's thread (engine::replace_file). Trouble with the file (it is
+// not a regular file, it is too large to be read whole, it cannot be stored) is said once on stderr;
+// the game goes on with what it read.
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "engine/files.h"
 #include "engine/ini_file.h"
 
 namespace game {
@@ -18,23 +26,36 @@ std::filesystem::path default_data_dir();
 
 class SaveFile {
 public:
-    explicit SaveFile(const std::filesystem::path& data_dir);  // loads the stored contents now
+    explicit SaveFile(const std::filesystem::path& data_dir);  // takes the lock and loads the contents now
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
     ~SaveFile();  // closes the group if close() was not called
 
+    // The stored value kept inside what the key can hold (see sound_value), or the fallback.
     double read(std::string_view key, double fallback) const;
     void write(std::string_view key, double value);
 
     // Stores the contents if anything was written since the group opened (or since the last close).
     // True when stored, or when there was nothing to store. The game goes on with what it holds in
-    // memory either way; the result is for whoever wants to know.
+    // memory either way; the result is for whoever wants to know. The lock is let go.
     bool close();
 
+    // At start-up: removes the temporary files of stores that a killed run left behind.
+    static void tidy(const std::filesystem::path& data_dir);
+
 private:
+    std::filesystem::path data_dir_;
+    engine::FileLock lock_;
     engine::IniFile ini_;
     bool written_ = false;
 };
+
+// A value read from the save kept inside what its key can hold, so that a hand-edited or garbled
+// file never reaches the game as a number it cannot use: flags and the character are clamped to
+// their values, the upgrade levels to 0 to 4, counts to 0 (the lives to -1) up to 999,999,999, and a
+// resume point that names no level after a world's first reads as 0, a fresh start. Other keys are
+// returned as they are.
+double sound_value(std::string_view key, double value);
 
 namespace save_key {
 inline constexpr std::string_view lives = "lives";

@@ -192,15 +192,9 @@ void coinuphd_create(World& w, Entity& e) {
         g.coins += 1;
         g.score += kCoinScore;
     }
-    // 3. The money grows by one whoever opened the block.
-    double money;
-    {
-        SaveFile save(g.data_dir);
-        money = save.read(save_key::money, save_default::money);
-        save.close();
-    }
+    // 3. The money grows by one whoever opened the block, in one group as a collected coin does.
     SaveFile save(g.data_dir);
-    save.write(save_key::money, money + 1);
+    save.write(save_key::money, save.read(save_key::money, save_default::money) + 1);
     save.close();
 }
 

@@ -45,14 +45,11 @@ void coin_collect(World& w, Entity& e, Entity&) {
     g.coins += 1;
     g.score += 100;
     w.destroy(e);
-    // Money is stored at once, so a coin counts even if the player dies or quits right after.
-    double money;
-    {
-        SaveFile save(g.data_dir);
-        money = save.read(save_key::money, save_default::money);
-    }
+    // Money is stored at once, so a coin counts even if the player dies or quits right after. The read
+    // and the write are one group, so that another run of the game on the same save cannot store
+    // between them and have its coin lost.
     SaveFile save(g.data_dir);
-    save.write(save_key::money, money + 1);
+    save.write(save_key::money, save.read(save_key::money, save_default::money) + 1);
     save.close();
 }
 

@@ -13,6 +13,7 @@
 #include "game/rooms.h"
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
+#include "game/save_file.h"
 
 namespace game {
 
@@ -54,6 +55,7 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     engine::World& w = *s->world_;
     auto g = std::make_unique<Game>();
     g->data_dir = o.data_dir;
+    SaveFile::tidy(o.data_dir);
     w.set_data(std::move(g));
     w.random().reseed(o.seed);
     w.set_game_start(start_game);
