@@ -17,7 +17,7 @@
 #include <string>
 
 #include "game/save_file.h"
-#include "game/session.h"
+#include "session/session.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "engine/ini_file.h"
 #include "game/save_file.h"
-#include "game/session.h"
+#include "session/session.h"
 
 namespace {
 

@@ -101,7 +101,7 @@ void SaveFile::tidy(const std::filesystem::path& data_dir) {
 }
 
 double sound_value(std::string_view key, double v) {
-    constexpr double most = 999'999'999;
+    constexpr double most = 1e12;  // far beyond play, and still exact as a whole number
     const auto flag = [](double x) { return std::clamp(x, 0.0, 1.0); };
     if (key == save_key::lives) return std::clamp(v, -1.0, most);
     if (key == save_key::hp || key == save_key::shoot || key == save_key::mute) return flag(v);

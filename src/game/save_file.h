@@ -52,7 +52,7 @@ private:
 
 // A value read from the save kept inside what its key can hold, so that a hand-edited or garbled
 // file never reaches the game as a number it cannot use: flags and the character are clamped to
-// their values, the upgrade levels to 0 to 4, counts to 0 (the lives to -1) up to 999,999,999, and a
+// their values, the upgrade levels to 0 to 4, counts to 0 (the lives to -1) up to 10^12, and a
 // resume point that names no level after a world's first reads as 0, a fresh start. Other keys are
 // returned as they are.
 double sound_value(std::string_view key, double value);
