@@ -109,7 +109,8 @@ TEST_F(ServiceButtons, ThresholdsOfTheCoinAndUpgradeAchievements) {
         {999, 3, 3, {ids::coins_100, ids::first_jump_upgrade, ids::first_run_upgrade}},
         {1000, 4, 0, {ids::coins_100, ids::coins_1000, ids::first_jump_upgrade, ids::upgrade_maxed}},
         {4999, 0, 4, {ids::coins_100, ids::coins_1000, ids::first_run_upgrade, ids::upgrade_maxed}},
-        {5000, 0, 5, {ids::coins_100, ids::coins_1000, ids::coins_5000, ids::first_run_upgrade}},
+        // A level past the top, which only a hand-edited save holds, reads as the top.
+        {5000, 0, 5, {ids::coins_100, ids::coins_1000, ids::coins_5000, ids::first_run_upgrade, ids::upgrade_maxed}},
         {19999, 0, 0, {ids::coins_100, ids::coins_1000, ids::coins_5000}},
     };
     for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/rooms.h"
+#include "game/save_file.h"
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
-#include "game/save_file.h"
 
 namespace game {
 
