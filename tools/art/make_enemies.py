@@ -3,8 +3,9 @@
 
 Every creature has a palette of its own (`en_<kind>`) with the same letters: 1-4 the body from lit
 to deep, 5-8 a second material, 9 and 0 accents; `base` gives the outline ink and the eye whites.
-A creature is a function that draws one pose on a Canvas from shaded shapes (lit from the top
-left); each part gets its outline and the whole figure one more at the end, then the eyes go on.
+A creature is a function that draws one pose on a Figure (figure.py) from shaded shapes (lit from
+the top left); each part gets its outline and the whole figure one more at the end, then the eyes
+go on.
 
 Poses: standing (1 frame), walking (2 frames, feet swapped), airborne (3 frames: rising, at the top,
 falling) and dying (3 frames: knocked over, tumbling, flat; the last is where it rests).
@@ -12,79 +13,14 @@ falling) and dying (3 frames: knocked over, tumbling, flat; the last is where it
 Run it from anywhere: python3 tools/art/make_enemies.py
 """
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from figure import Figure, knocked_out  # noqa: E402
 
 W = H = 16
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-
-
-class Canvas:
-    def __init__(self):
-        self.px = [["."] * W for _ in range(H)]
-
-    def put(self, x, y, c):
-        if 0 <= x < W and 0 <= y < H:
-            self.px[y][x] = c
-
-    def part(self, pixels):
-        """Lays a part with its own outline over what lies around it."""
-        for (x, y) in pixels:
-            for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                if (nx, ny) not in pixels:
-                    self.put(nx, ny, "K")
-        for (x, y), c in pixels.items():
-            self.put(x, y, c)
-
-    def finish(self):
-        add = []
-        for y in range(H):
-            for x in range(W):
-                if self.px[y][x] != ".":
-                    continue
-                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                    if 0 <= nx < W and 0 <= ny < H and self.px[ny][nx] not in ".K":
-                        add.append((x, y))
-                        break
-        for x, y in add:
-            self.px[y][x] = "K"
-
-    def rows(self):
-        return ["".join(r) for r in self.px]
-
-
-def shade(ramp, u, v):
-    """A ramp letter for a point of a shape, u and v from -1 to 1 across it: lit top left."""
-    t = (u + v) * 0.5 + 0.15 * (u * u + v * v)
-    if t < -0.45:
-        return ramp[0]
-    if t < 0.1:
-        return ramp[1]
-    if t < 0.5:
-        return ramp[2]
-    return ramp[3]
-
-
-def ellipse(cx, cy, rx, ry, ramp):
-    out = {}
-    for y in range(H):
-        for x in range(W):
-            u, v = (x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry
-            if u * u + v * v <= 1:
-                out[(x, y)] = shade(ramp, u, v)
-    return out
-
-
-def box(x0, y0, x1, y1, ramp):
-    out = {}
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            u = (x - x0) / max(1, x1 - x0 - 1) * 2 - 1
-            v = (y - y0) / max(1, y1 - y0 - 1) * 2 - 1
-            out[(x, y)] = shade(ramp, u, v)
-    return out
-
-
-def dots(points, c):
-    return {(x, y): c for (x, y) in points}
 
 
 def feet(c, phase, xs, y=15, ramp="5678"):
@@ -94,8 +30,8 @@ def feet(c, phase, xs, y=15, ramp="5678"):
         a, b = a - 1, b + 1
     elif phase == 2:
         a, b = a + 1, b - 1
-    c.part(box(a - 1, y - 1, a + 1, y + 1, ramp))
-    c.part(box(b - 1, y - 1, b + 1, y + 1, ramp))
+    c.part(c.box(a - 1, y - 1, a + 1, y + 1, ramp))
+    c.part(c.box(b - 1, y - 1, b + 1, y + 1, ramp))
 
 
 def eye(c, x, y, angry=False):
@@ -119,8 +55,8 @@ def dizzy_eye(c, x, y):
 def chestnut(c, pose, phase):
     lift = -1 if pose == "jump" and phase == 0 else 0
     feet(c, phase if pose == "walk" else 0, (5, 10), 15 + lift)
-    c.part(ellipse(8, 9 + lift, 6.5, 5.5, "1234"))
-    c.part(ellipse(8, 4.5 + lift, 2.5, 1.6, "5678"))  # the pale tip of the nut
+    c.part(c.ellipse(8, 9 + lift, 6.5, 5.5, "1234"))
+    c.part(c.ellipse(8, 4.5 + lift, 2.5, 1.6, "5678"))  # the pale tip of the nut
     c.finish()
     eye(c, 8, 9 + lift, True)
     eye(c, 11, 9 + lift, True)
@@ -130,10 +66,10 @@ def chestnut(c, pose, phase):
 def golem(c, pose, phase):
     lift = -1 if pose == "jump" and phase == 0 else 0
     feet(c, phase if pose == "walk" else 0, (5, 11), 15 + lift, "1234")
-    c.part(box(3, 4 + lift, 13, 14 + lift, "1234"))
-    c.part(box(3, 3 + lift, 13, 5 + lift, "5678"))  # moss on the crown
+    c.part(c.box(3, 4 + lift, 13, 14 + lift, "1234"))
+    c.part(c.box(3, 3 + lift, 13, 5 + lift, "5678"))  # moss on the crown
     arm_y = 7 + lift + (1 if phase == 1 else 0)
-    c.part(box(12, arm_y, 15, arm_y + 4, "1234"))
+    c.part(c.box(12, arm_y, 15, arm_y + 4, "1234"))
     c.finish()
     c.put(8, 8 + lift, "9")
     c.put(10, 8 + lift, "9")
@@ -143,14 +79,14 @@ def golem(c, pose, phase):
 def caveperson(c, pose, phase):
     lift = {0: -1, 1: 0, 2: 0}.get(phase, 0) if pose == "jump" else 0
     feet(c, phase if pose == "walk" else 0, (6, 10), 15 + lift, "1234")
-    c.part(box(5, 9 + lift, 12, 14 + lift, "5678"))  # fur tunic
-    c.part(ellipse(8.5, 6 + lift, 3.5, 3.5, "1234"))  # head
-    c.part(box(5, 2 + lift, 12, 4 + lift, "90" * 2))  # hair
+    c.part(c.box(5, 9 + lift, 12, 14 + lift, "5678"))  # fur tunic
+    c.part(c.ellipse(8.5, 6 + lift, 3.5, 3.5, "1234"))  # head
+    c.part(c.box(5, 2 + lift, 12, 4 + lift, "90" * 2))  # hair
     club_up = pose == "jump" or phase == 1
     if club_up:
-        c.part(box(12, 3 + lift, 14, 10 + lift, "5678"))
+        c.part(c.box(12, 3 + lift, 14, 10 + lift, "5678"))
     else:
-        c.part(box(12, 8 + lift, 15, 11 + lift, "5678"))
+        c.part(c.box(12, 8 + lift, 15, 11 + lift, "5678"))
     c.finish()
     eye(c, 9, 6 + lift)
     c.put(10, 8 + lift, "K")
@@ -158,10 +94,10 @@ def caveperson(c, pose, phase):
 
 def mummy(c, pose, phase):
     feet(c, phase if pose == "walk" else 0, (6, 10), 15, "1234")
-    c.part(box(5, 4, 12, 14, "1234"))
-    c.part(ellipse(8.5, 4, 3.5, 3, "1234"))
+    c.part(c.box(5, 4, 12, 14, "1234"))
+    c.part(c.ellipse(8.5, 4, 3.5, 3, "1234"))
     arm = 8 + (1 if phase == 1 else 0)
-    c.part(box(11, arm, 15, arm + 2, "1234"))
+    c.part(c.box(11, arm, 15, arm + 2, "1234"))
     c.finish()
     for y in (5, 8, 11):  # the wraps
         for x in range(5, 12):
@@ -173,8 +109,8 @@ def mummy(c, pose, phase):
 
 def mushroom(c, pose, phase):
     feet(c, phase if pose == "walk" else 0, (6, 10), 15, "5678")
-    c.part(box(5, 9, 12, 14, "5678"))  # the stem
-    c.part(ellipse(8.5, 7, 7.5, 4.5, "1234"))  # the cap
+    c.part(c.box(5, 9, 12, 14, "5678"))  # the stem
+    c.part(c.ellipse(8.5, 7, 7.5, 4.5, "1234"))  # the cap
     c.finish()
     for x, y in ((4, 6), (8, 4), (12, 6), (10, 8)):
         c.put(x, y, "W")
@@ -184,22 +120,22 @@ def mushroom(c, pose, phase):
 
 def penguin(c, pose, phase):
     feet(c, phase if pose == "walk" else 0, (6, 10), 15, "9999")
-    c.part(ellipse(8, 9, 5, 6, "1234"))
-    c.part(ellipse(9, 10.5, 3, 4, "5678"))  # the belly
+    c.part(c.ellipse(8, 9, 5, 6, "1234"))
+    c.part(c.ellipse(9, 10.5, 3, 4, "5678"))  # the belly
     flap = 1 if phase == 1 else 0
-    c.part(box(3, 8 + flap, 5, 12 + flap, "1234"))
+    c.part(c.box(3, 8 + flap, 5, 12 + flap, "1234"))
     c.finish()
     eye(c, 9, 6)
-    c.part(box(12, 7, 14, 8, "9999"))  # the beak
+    c.part(c.box(12, 7, 14, 8, "9999"))  # the beak
     c.put(14, 7, "K")
 
 
 def rat(c, pose, phase):
     feet(c, phase if pose == "walk" else 0, (5, 11), 15, "5678")
-    c.part(ellipse(8, 11.5, 6, 3.5, "1234"))
+    c.part(c.ellipse(8, 11.5, 6, 3.5, "1234"))
     tail_y = 11 + (1 if phase == 1 else 0)
     c.part({(0, tail_y - 1): "9", (1, tail_y): "9", (2, tail_y): "9"})
-    c.part(ellipse(11.5, 7.5, 1.6, 1.6, "5678"))  # the ear
+    c.part(c.ellipse(11.5, 7.5, 1.6, 1.6, "5678"))  # the ear
     c.finish()
     eye(c, 12, 10)
     c.put(15, 11, "0")
@@ -207,8 +143,8 @@ def rat(c, pose, phase):
 
 def boar(c, pose, phase):
     feet(c, phase if pose == "walk" else 0, (4, 11), 15, "1234")
-    c.part(ellipse(7.5, 10, 7, 4.5, "1234"))
-    c.part(box(13, 9, 16, 12, "5678"))  # the snout
+    c.part(c.ellipse(7.5, 10, 7, 4.5, "1234"))
+    c.part(c.box(13, 9, 16, 12, "5678"))  # the snout
     for x in range(3, 11, 2):  # the bristles
         c.part({(x, 5): "4"})
     c.finish()
@@ -222,21 +158,21 @@ def alien(c, pose, phase):
     lift = -1 if pose == "jump" and phase == 0 else 0
     squash = 1 if pose == "walk" and phase == 1 else 0
     feet(c, phase if pose == "walk" else 0, (5, 11), 15, "5678")
-    c.part(ellipse(8, 9.5 + lift + squash * 0.5, 6, 5 - squash * 0.5, "1234"))
+    c.part(c.ellipse(8, 9.5 + lift + squash * 0.5, 6, 5 - squash * 0.5, "1234"))
     c.part({(8, 3 + lift): "4", (8, 2 + lift): "4"})
-    c.part(ellipse(8.5, 1.5 + lift, 1.2, 1.2, "9999"))  # the antenna's bulb
+    c.part(c.ellipse(8.5, 1.5 + lift, 1.2, 1.2, "9999"))  # the antenna's bulb
     c.finish()
-    c.part(ellipse(9.5, 9 + lift, 2.5, 2.5, {0: "w", 1: "w", 2: "w", 3: "W"}))  # the one big eye
+    c.part(c.ellipse(9.5, 9 + lift, 2.5, 2.5, {0: "w", 1: "w", 2: "w", 3: "W"}))  # the one big eye
     c.put(10, 9 + lift, "K")
     c.put(11, 9 + lift, "K")
 
 
 def triceratops(c, pose, phase):
     feet(c, phase if pose == "walk" else 0, (5, 10), 15, "1234")
-    c.part(ellipse(7, 11, 6, 3.5, "1234"))
+    c.part(c.ellipse(7, 11, 6, 3.5, "1234"))
     c.part({(0, 11): "3", (1, 11): "3", (1, 12): "4"})  # the tail
-    c.part(ellipse(11.5, 7, 2.5, 3.5, "5678"))  # the frill
-    c.part(ellipse(13, 10, 2.5, 2, "1234"))  # the head
+    c.part(c.ellipse(11.5, 7, 2.5, 3.5, "5678"))  # the frill
+    c.part(c.ellipse(13, 10, 2.5, 2, "1234"))  # the head
     c.part({(15, 8): "W", (14, 7): "W"})  # the horns
     c.finish()
     eye(c, 13, 9)
@@ -245,41 +181,22 @@ def triceratops(c, pose, phase):
 def frog(c, pose, phase):
     stretch = pose == "jump" and phase == 0
     if stretch:
-        c.part(box(5, 12, 7, 16, "5678"))
-        c.part(box(9, 12, 11, 16, "5678"))
-        c.part(ellipse(8, 7.5, 5, 5, "1234"))
+        c.part(c.box(5, 12, 7, 16, "5678"))
+        c.part(c.box(9, 12, 11, 16, "5678"))
+        c.part(c.ellipse(8, 7.5, 5, 5, "1234"))
     else:
-        c.part(ellipse(4, 13.5, 2.5, 2, "5678"))
-        c.part(ellipse(12, 13.5, 2.5, 2, "5678"))
-        c.part(ellipse(8, 10, 6.5, 4.5, "1234"))
+        c.part(c.ellipse(4, 13.5, 2.5, 2, "5678"))
+        c.part(c.ellipse(12, 13.5, 2.5, 2, "5678"))
+        c.part(c.ellipse(8, 10, 6.5, 4.5, "1234"))
     top = 3 if stretch else 6
-    c.part(ellipse(5, top, 2, 2, "1234"))
-    c.part(ellipse(11, top, 2, 2, "1234"))
+    c.part(c.ellipse(5, top, 2, 2, "1234"))
+    c.part(c.ellipse(11, top, 2, 2, "1234"))
     c.finish()
     eye(c, 5, top)
     eye(c, 11, top)
     for x in range(5, 12):
         c.put(x, top + 5 if stretch else 11, "K")
     c.put(8, top + 6 if stretch else 12, "0")
-
-
-def knocked_out(draw, frame):
-    """The dying poses: the creature upside down with dizzy eyes, then flattening."""
-    c = Canvas()
-    draw(c, "stand", 0)
-    rows = [list(r) for r in c.rows()[::-1]]
-    if frame >= 1:
-        rows = rows[1:] + [["."] * W]  # tumbling: a pixel lower
-    if frame >= 2:
-        kept = [r for i, r in enumerate(rows) if i % 2 == 0 and any(ch != "." for ch in r)]
-        rows = [["."] * W for _ in range(H - len(kept))] + kept
-    # Where an eye was, the eyes turn to crosses.
-    for y in range(H):
-        for x in range(W - 1):
-            if rows[y][x] == "w":
-                rows[y][x] = "K"
-                rows[y][x + 1] = "w" if rows[y][x + 1] == "K" else rows[y][x + 1]
-    return ["".join(r) for r in rows]
 
 
 # --- the kinds ---------------------------------------------------------------------------------
@@ -329,10 +246,10 @@ FRAMES = {"stand": [("stand", 0)], "walk": [("walk", 1), ("walk", 2)],
 
 def poses(draw, suffix):
     if suffix == "dead":
-        return [knocked_out(draw, f) for f in range(3)]
+        return [knocked_out(lambda c: draw(c, "stand", 0), W, H, f) for f in range(3)]
     out = []
     for pose, phase in FRAMES[suffix]:
-        c = Canvas()
+        c = Figure(W, H)
         draw(c, pose, phase)
         out.append(c.rows())
     return out

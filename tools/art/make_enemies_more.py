@@ -2,11 +2,11 @@
 """Builds assets/sprites/enemies_more.spr: the attacking, shell and flying enemies, the pop-up
 enemies and throwers, everything they throw, and the chimney.
 
-Drawn like the walking enemies (make_enemies.py): scale 4, origin at the feet, a palette of its own
-per creature (`en_<kind>`: 1-4 the body from lit to deep, 5-8 a second material, a-d a third, 9 and 0
-accents; `base` gives the outline ink and the eye whites), parts built from shaded shapes lit from
-the top left, each with its own outline, and the whole figure outlined once more at the end. The
-creatures face right; the game mirrors them.
+Drawn like the walking enemies (make_enemies.py), with the shapes of figure.py: scale 4, origin at
+the feet, a palette of its own per creature (`en_<kind>`: 1-4 the body from lit to deep, 5-8 a
+second material, a-d a third, 9 and 0 accents; `base` gives the outline ink and the eye whites),
+parts built from shaded shapes lit from the top left, each with its own outline, and the whole
+figure outlined once more at the end. The creatures face right; the game mirrors them.
 
 The frame counts are part of the behaviour: an attack form lasts as long as its animation
 (frames / animation speed), the plant's hide rests on frame 7, the snowman lets go of its snowball
@@ -17,130 +17,14 @@ Run it from anywhere: python3 tools/art/make_enemies_more.py
 """
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from figure import Figure, knocked_out  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "assets", "sprites", "enemies_more.spr")
-
-
-# --- drawing ------------------------------------------------------------------------------------
-
-def shade(ramp, u, v):
-    """A ramp letter for a point of a shape, u and v from -1 to 1 across it: lit top left."""
-    t = (u + v) * 0.5 + 0.15 * (u * u + v * v)
-    if t < -0.45:
-        return ramp[0]
-    if t < 0.1:
-        return ramp[1]
-    if t < 0.5:
-        return ramp[2]
-    return ramp[3]
-
-
-def shaded(points, ramp):
-    """Shades a set of pixels by where each lies in the set's bounding box."""
-    if not points:
-        return {}
-    xs = [p[0] for p in points]
-    ys = [p[1] for p in points]
-    x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
-    out = {}
-    for (x, y) in points:
-        u = (x - x0) / max(1, x1 - x0) * 2 - 1
-        v = (y - y0) / max(1, y1 - y0) * 2 - 1
-        out[(x, y)] = shade(ramp, u, v)
-    return out
-
-
-class Canvas:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [["."] * w for _ in range(h)]
-
-    def inside(self, x, y):
-        return 0 <= x < self.w and 0 <= y < self.h
-
-    def put(self, x, y, c):
-        x, y = int(round(x)), int(round(y))
-        if self.inside(x, y):
-            self.px[y][x] = c
-
-    def get(self, x, y):
-        return self.px[y][x] if self.inside(x, y) else "."
-
-    def part(self, pixels, outline="K"):
-        """Lays a part with its own outline over what lies around it."""
-        pixels = {p: c for p, c in pixels.items() if self.inside(*p)}
-        if outline:
-            for (x, y) in pixels:
-                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                    if (nx, ny) not in pixels:
-                        self.put(nx, ny, outline)
-        for (x, y), c in pixels.items():
-            self.px[y][x] = c
-
-    def flat(self, pixels):
-        """Lays pixels with no outline (highlights, markings)."""
-        self.part(pixels, outline=None)
-
-    def finish(self):
-        add = []
-        for y in range(self.h):
-            for x in range(self.w):
-                if self.px[y][x] != ".":
-                    continue
-                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                    if self.inside(nx, ny) and self.px[ny][nx] not in ".K":
-                        add.append((x, y))
-                        break
-        for x, y in add:
-            self.px[y][x] = "K"
-
-    def rows(self):
-        return ["".join(r) for r in self.px]
-
-    # shapes: each returns {pixel: letter}, shaded with a four-letter ramp
-    def ellipse(self, cx, cy, rx, ry, ramp):
-        pts = set()
-        for y in range(self.h):
-            for x in range(self.w):
-                u, v = (x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry
-                if u * u + v * v <= 1:
-                    pts.add((x, y))
-        return shaded(pts, ramp)
-
-    def box(self, x0, y0, x1, y1, ramp):
-        pts = {(x, y) for y in range(int(y0), int(y1)) for x in range(int(x0), int(x1))}
-        return shaded(pts, ramp)
-
-    def capsule(self, x0, y0, x1, y1, r, ramp):
-        """A thick stroke from one point to another with round ends."""
-        pts = set()
-        dx, dy = x1 - x0, y1 - y0
-        n = dx * dx + dy * dy
-        for y in range(self.h):
-            for x in range(self.w):
-                px, py = x + 0.5, y + 0.5
-                t = 0 if n == 0 else max(0, min(1, ((px - x0) * dx + (py - y0) * dy) / n))
-                qx, qy = x0 + t * dx, y0 + t * dy
-                if (px - qx) ** 2 + (py - qy) ** 2 <= r * r:
-                    pts.add((x, y))
-        return shaded(pts, ramp)
-
-    def poly(self, points, ramp):
-        pts = set()
-        n = len(points)
-        for y in range(self.h):
-            for x in range(self.w):
-                px, py = x + 0.5, y + 0.5
-                inside = False
-                for i in range(n):
-                    ax, ay = points[i]
-                    bx, by = points[(i + 1) % n]
-                    if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
-                        inside = not inside
-                if inside:
-                    pts.add((x, y))
-        return shaded(pts, ramp)
 
 
 def eye(c, x, y, angry=False, white="w"):
@@ -151,28 +35,10 @@ def eye(c, x, y, angry=False, white="w"):
         c.put(x, y - 1, "K")
 
 
-def knocked_out(draw, w, h, frame):
-    """The dying poses: the creature upside down with dizzy eyes, then flattening."""
-    c = Canvas(w, h)
-    draw(c)
-    rows = [list(r) for r in c.rows()[::-1]]
-    if frame >= 1:
-        rows = rows[1:] + [["."] * w]
-    if frame >= 2:
-        kept = [r for i, r in enumerate(rows) if i % 2 == 0 and any(ch != "." for ch in r)]
-        rows = [["."] * w for _ in range(h - len(kept))] + kept
-    for y in range(h):
-        for x in range(w - 1):
-            if rows[y][x] == "w":
-                rows[y][x] = "K"
-                rows[y][x + 1] = "w" if rows[y][x + 1] == "K" else rows[y][x + 1]
-    return ["".join(r) for r in rows]
-
-
 def frames_of(draw, w, h, poses):
     out = []
     for p in poses:
-        c = Canvas(w, h)
+        c = Figure(w, h)
         draw(c, *p) if isinstance(p, tuple) else draw(c, p)
         out.append(c.rows())
     return out
@@ -679,7 +545,7 @@ def miner(c, pose="idle", t=0):
 def miner_death_frames():
     """Blown over: he jumps back with his helmet flying off, lands on his back, and blinks away."""
     w = h = 24
-    base = Canvas(w, h)
+    base = Figure(w, h)
     miner(base, "hurt")
     up = base.rows()
     # on his back: the standing figure turned a quarter to the left, laid on the ground
@@ -695,8 +561,8 @@ def miner_death_frames():
             rows = ["." * w] * h
         else:
             rows = lying
-        c = Canvas(w, h)
-        c.px = [list(r) for r in rows]
+        c = Figure(w, h)
+        c.c = [list(r) for r in rows]
         if t < 4:  # the helmet, tumbling away forward
             hx, hy = 15 + t * 2, [2, 0, 1, 4][t]
             c.part(c.box(hx, hy, hx + 5, hy + 2, "9999"))
