@@ -315,4 +315,79 @@ TEST_F(MasterServerTest, TablesAreCappedPerAddress) {
     (void)first;
 }
 
+// Forged datagrams from many addresses only push the oldest waiting ones out: a game server that
+// registers afterwards still does, and one network cannot hold more than its share of the table.
+TEST_F(MasterServerTest, AFloodOfForgedDatagramsLocksNobodyOut) {
+    master::Limits limits;
+    limits.max_datagrams = 16;
+    limits.max_datagrams_per_prefix = 4;
+    start(limits);
+    for (int i = 0; i < 200; ++i)
+        master().on_datagram("10." + std::to_string(i % 50) + ".0." + std::to_string(1 + i / 50), 5000 + i,
+                             span_of(reg));
+    EXPECT_EQ(master().waiting_count(), 16u);
+    for (int i = 0; i < 10; ++i) master().on_datagram("10.99.0." + std::to_string(1 + i), 7000, span_of(reg));
+    EXPECT_EQ(master().waiting_count(), 16u);
+    Side gs = registered_server();
+    EXPECT_EQ(master().server_count(), 1u);
+    (void)gs;
+
+    // One network fills its own share only: the other networks' datagrams stay.
+    start(limits);
+    master().on_datagram("10.1.1.1", 5000, span_of(reg));
+    for (int i = 0; i < 10; ++i) master().on_datagram("10.2.2." + std::to_string(1 + i), 5000, span_of(reg));
+    EXPECT_EQ(master().waiting_count(), 5u);
+}
+
+// Two game servers behind one router register at once: each stream goes with its own datagram.
+TEST_F(MasterServerTest, TwoServersBehindOneAddressPairInOrderOfArrival) {
+    Side first = side(), second = side();
+    datagram(first, reg);
+    datagram(second, reg);
+    ASSERT_TRUE(pump_until([&] { return master().waiting_count() == 2; }));
+    open(first);
+    stream(first, reg);
+    ASSERT_TRUE(pump_until([&] { return master().server_count() == 1; }));
+    open(second);
+    stream(second, reg);
+    ASSERT_TRUE(pump_until([&] { return master().server_count() == 2; }));
+    // A client is sent to the newest; that one hears of the client, and the client gets its port.
+    Side client = side();
+    datagram(client, connect_datagram);
+    open(client);
+    stream(client, connect_loopback);
+    ASSERT_TRUE(pump_until([&] { return !received_[client.tcp].empty() && !received_[second.tcp].empty(); }));
+    EXPECT_EQ(received_[client.tcp], connection_data(second.port));
+    EXPECT_TRUE(received_[first.tcp].empty());
+}
+
+// A full table of streams makes room by closing the oldest that has not registered a game.
+TEST_F(MasterServerTest, AFullTableOfStreamsClosesTheOldestIdleOne) {
+    master::Limits limits;
+    limits.max_streams = 3;
+    start(limits);
+    Side gs = registered_server();
+    Side idle1 = side(), idle2 = side(), fresh = side();
+    open(idle1);
+    ASSERT_TRUE(pump_until([&] { return master().stream_count() == 2; }));
+    advance(10ms);
+    open(idle2);
+    ASSERT_TRUE(pump_until([&] { return master().stream_count() == 3; }));
+    advance(10ms);
+    open(fresh);
+    ASSERT_TRUE(pump_until([&] { return closed_.count(idle1.tcp) == 1; }));
+    settle();
+    EXPECT_EQ(master().stream_count(), 3u);
+    EXPECT_EQ(master().server_count(), 1u);
+    EXPECT_EQ(closed_.count(gs.tcp) + closed_.count(idle2.tcp) + closed_.count(fresh.tcp), 0u);
+}
+
+TEST(MasterLog, KeepsToItsLinesASecondAndSaysHowManyItHeldBack) {
+    std::ostringstream out;
+    master::LogLimiter log(out, 3);
+    for (int i = 0; i < 10; ++i) log.line(1500, "line " + std::to_string(i));
+    log.line(2100, "next second");
+    EXPECT_EQ(out.str(), "line 0\nline 1\nline 2\n(7 more lines in that second not shown)\nnext second\n");
+}
+
 }  // namespace

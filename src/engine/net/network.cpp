@@ -244,6 +244,18 @@ int Network::local_port(int socket) const {
     return ntohs(sa.sin_port);
 }
 
+int Network::set_receive_buffer(int socket, int bytes) {
+    const Socket* s = get(socket);
+    if (!s || s->fd < 0 || bytes <= 0) return -1;
+    // Past the system's ceiling only a privileged process may go; otherwise the ceiling is what it gets.
+    if (::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        ::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    int got = 0;
+    socklen_t len = sizeof got;
+    if (::getsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &got, &len) != 0) return -1;
+    return got;
+}
+
 void Network::read_udp(int id, Socket& s, std::vector<NetEvent>& events) {
     std::vector<std::uint8_t> buf(max_datagram + 1);
     for (std::size_t i = 0; i < max_reads_per_poll; ++i) {

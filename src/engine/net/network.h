@@ -79,6 +79,9 @@ public:
     // The port the socket is bound to, -1 when it has none.
     int local_port(int socket) const;
     std::size_t socket_count() const { return sockets_.size(); }
+    // Asks for a kernel receive buffer of that many bytes for a busy socket; gives the size it got
+    // (the system may cap it), -1 for a socket that has none.
+    int set_receive_buffer(int socket, int bytes);
     // Sockets already open stay open when the limit is lowered below their number.
     void set_max_sockets(std::size_t max_sockets) { max_sockets_ = max_sockets; }
 

@@ -19,6 +19,12 @@ constexpr std::int64_t expire_interval_ms = 100;
 
 std::string endpoint(const std::string& ip, int port) { return ip + ":" + std::to_string(port); }
 
+// The first three numbers of a dotted quad: addresses of one network, as a router's neighbours are.
+std::string prefix_of(const std::string& ip) {
+    const auto dot = ip.rfind('.');
+    return dot == std::string::npos ? ip : ip.substr(0, dot);
+}
+
 template <typename T>
 void erase_value(std::vector<T>& v, const T& value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
@@ -26,15 +32,35 @@ void erase_value(std::vector<T>& v, const T& value) {
 
 }  // namespace
 
-MasterServer::MasterServer(const engine::Clock& clock, std::ostream& log) : clock_(clock), log_(log) {}
+MasterServer::MasterServer(const engine::Clock& clock, std::ostream& log)
+    : clock_(clock), log_(log), said_(log, Limits{}.log_lines_per_second) {}
+
+void LogLimiter::line(std::int64_t now_ms, const std::string& text) {
+    const std::int64_t second = now_ms / 1000;
+    if (second != second_) {
+        if (held_ > 0) out_ << "(" << held_ << " more lines in that second not shown)" << std::endl;
+        second_ = second;
+        written_ = 0;
+        held_ = 0;
+    }
+    if (written_ < per_second_) {
+        out_ << text << std::endl;
+        ++written_;
+    } else {
+        ++held_;
+    }
+}
 
 MasterServer::Time MasterServer::now() const { return clock_.millis_since_start(); }
 
-void MasterServer::say(const std::string& text) { log_ << text << std::endl; }
+void MasterServer::say(const std::string& text) { said_.line(now(), text); }
 
 bool MasterServer::start(const Config& config) {
     limits_ = config.limits;
-    net_.set_max_sockets(limits_.max_streams + 2);
+    said_.set_rate(limits_.log_lines_per_second);
+    // The UDP socket, the listener, the streams and one more: a stream that comes to a full table is
+    // taken in while the oldest idle one makes room.
+    net_.set_max_sockets(limits_.max_streams + 3);
     net_.close(udp_);
     net_.close(tcp_);
     udp_ = tcp_ = port_ = -1;
@@ -51,7 +77,10 @@ bool MasterServer::start(const Config& config) {
             tcp_ = tcp;
             port_ = port;
             last_expire_ = now();
-            say("listening on " + endpoint(config.bind_address, port) + " (UDP and TCP)");
+            // The default buffer overflows at some tens of thousands of datagrams a second.
+            const int buffer = net_.set_receive_buffer(udp, limits_.receive_buffer);
+            say("listening on " + endpoint(config.bind_address, port) + " (UDP and TCP), receive buffer of " +
+                std::to_string(buffer) + " bytes");
             return true;
         }
         net_.close(udp);
@@ -83,10 +112,61 @@ void MasterServer::poll_once(std::chrono::milliseconds timeout) {
     }
 }
 
-bool MasterServer::may_wait(const std::string& ip) const {
-    if (waiting_total_ >= limits_.max_datagrams) return false;
-    const auto it = waiting_.find(ip);
-    return it == waiting_.end() || it->second.size() < limits_.max_datagrams_per_address;
+void MasterServer::forget_waiting(const std::string& ip, std::uint64_t seq) {
+    arrival_.erase(seq);
+    if (const auto p = prefix_.find(prefix_of(ip)); p != prefix_.end()) {
+        p->second.erase(seq);
+        if (p->second.empty()) prefix_.erase(p);
+    }
+    --waiting_total_;
+}
+
+void MasterServer::drop_waiting(const std::string& ip_in, std::uint64_t seq) {
+    const std::string ip = ip_in;  // the caller's text may live in a table changed here
+    const auto w = waiting_.find(ip);
+    if (w == waiting_.end()) return;
+    auto& d = w->second.datagrams;
+    auto& a = w->second.announces;
+    const auto before = w->second.size();
+    d.erase(std::remove_if(d.begin(), d.end(), [&](const Datagram& x) { return x.seq == seq; }), d.end());
+    a.erase(std::remove_if(a.begin(), a.end(), [&](const Announce& x) { return x.seq == seq; }), a.end());
+    if (w->second.size() != before) forget_waiting(ip, seq);
+    if (w->second.size() == 0) waiting_.erase(w);
+}
+
+void MasterServer::make_room(const std::string& ip) {
+    if (const auto w = waiting_.find(ip); w != waiting_.end() && w->second.size() >= limits_.max_datagrams_per_address) {
+        std::uint64_t oldest = UINT64_MAX;
+        for (const Datagram& x : w->second.datagrams) oldest = std::min(oldest, x.seq);
+        for (const Announce& x : w->second.announces) oldest = std::min(oldest, x.seq);
+        drop_waiting(ip, oldest);
+    }
+    if (const auto p = prefix_.find(prefix_of(ip)); p != prefix_.end() && p->second.size() >= limits_.max_datagrams_per_prefix) {
+        const std::uint64_t oldest = p->second.begin()->first;
+        drop_waiting(arrival_.at(oldest), oldest);
+    }
+    if (waiting_total_ >= limits_.max_datagrams && !arrival_.empty()) {
+        const auto oldest = *arrival_.begin();
+        drop_waiting(oldest.second, oldest.first);
+    }
+}
+
+void MasterServer::add_waiting(const std::string& ip, Datagram d) {
+    make_room(ip);
+    d.seq = next_seq();
+    waiting_[ip].datagrams.push_back(d);
+    arrival_.emplace(d.seq, ip);
+    prefix_[prefix_of(ip)].emplace(d.seq, true);
+    ++waiting_total_;
+}
+
+void MasterServer::add_waiting(const std::string& ip, Announce a) {
+    make_room(ip);
+    a.seq = next_seq();
+    waiting_[ip].announces.push_back(a);
+    arrival_.emplace(a.seq, ip);
+    prefix_[prefix_of(ip)].emplace(a.seq, true);
+    ++waiting_total_;
 }
 
 void MasterServer::on_datagram(const std::string& ip, int port, std::span<const std::uint8_t> bytes) {
@@ -103,13 +183,14 @@ void MasterServer::on_datagram(const std::string& ip, int port, std::span<const 
     const Time t = now();
 
     if (kind == DatagramKind::reg) {
-        // The stream half came first (a datagram can take the longer road): pair with the newest.
+        // The stream half came first (a datagram can take the longer road): pair in order of arrival,
+        // the first stream still waiting with the first datagram.
         int best = -1;
         if (const auto at = streams_at_.find(ip); at != streams_at_.end()) {
             for (const int id : at->second) {
                 const Stream& s = streams_.at(id);
                 if (!s.awaiting_datagram || t - s.reg_at > limits_.pairing_window.count()) continue;
-                if (best < 0 || s.reg_at >= streams_.at(best).reg_at) best = id;
+                if (best < 0 || s.reg_seq < streams_.at(best).reg_seq) best = id;
             }
         }
         if (best >= 0) {
@@ -126,9 +207,7 @@ void MasterServer::on_datagram(const std::string& ip, int port, std::span<const 
         });
         if (a != announces.end()) {
             const int server_stream = a->server_stream;
-            announces.erase(a);
-            --waiting_total_;
-            if (w->second.size() == 0) waiting_.erase(w);
+            drop_waiting(ip, a->seq);
             announce(server_stream, ip, port);
             return;
         }
@@ -136,29 +215,23 @@ void MasterServer::on_datagram(const std::string& ip, int port, std::span<const 
 
     // The same endpoint again replaces its earlier datagram rather than taking a second place.
     if (auto w = waiting_.find(ip); w != waiting_.end()) {
-        auto& d = w->second.datagrams;
-        const auto before = d.size();
-        d.erase(std::remove_if(d.begin(), d.end(),
-                               [&](const Datagram& x) { return x.kind == kind && x.port == port; }),
-                d.end());
-        waiting_total_ -= before - d.size();
+        std::vector<std::uint64_t> same;
+        for (const Datagram& x : w->second.datagrams)
+            if (x.kind == kind && x.port == port) same.push_back(x.seq);
+        for (const auto seq : same) drop_waiting(ip, seq);
     }
-    if (!may_wait(ip)) return;
-    waiting_[ip].datagrams.push_back(Datagram{kind, port, t});
-    ++waiting_total_;
+    add_waiting(ip, Datagram{kind, port, t, 0});
 }
 
 bool MasterServer::take_datagram(DatagramKind kind, const std::string& ip, int& port) {
     const auto w = waiting_.find(ip);
     if (w == waiting_.end()) return false;
-    auto& d = w->second.datagrams;
+    // In order of arrival: the first datagram still within the window goes with the first stream.
     const Time t = now();
-    for (auto it = d.rbegin(); it != d.rend(); ++it) {
-        if (it->kind != kind || t - it->at > limits_.pairing_window.count()) continue;
-        port = it->port;
-        d.erase(std::next(it).base());
-        --waiting_total_;
-        if (w->second.size() == 0) waiting_.erase(w);
+    for (const Datagram& x : w->second.datagrams) {
+        if (x.kind != kind || t - x.at > limits_.pairing_window.count()) continue;
+        port = x.port;
+        drop_waiting(ip, x.seq);
         return true;
     }
     return false;
@@ -168,14 +241,26 @@ void MasterServer::on_stream_opened(int stream, const std::string& ip, int port)
     if (streams_.count(stream)) return;
     const auto at = streams_at_.find(ip);
     const std::size_t from_here = at == streams_at_.end() ? 0 : at->second.size();
-    if (streams_.size() >= limits_.max_streams || from_here >= limits_.max_streams_per_address) {
+    if (from_here >= limits_.max_streams_per_address) {
         net_.close(stream);
         return;
+    }
+    if (streams_.size() >= limits_.max_streams) {
+        // Full: the oldest stream that has not registered a game makes room; registered games stay.
+        int oldest = -1;
+        for (const auto& [id, other] : streams_)
+            if (other.role != Role::server && (oldest < 0 || other.opened < streams_.at(oldest).opened)) oldest = id;
+        if (oldest < 0) {
+            net_.close(stream);
+            return;
+        }
+        close_stream(oldest, "room for a new stream");
     }
     Stream s;
     s.ip = ip;
     s.port = port;
-    s.last_valid = now();
+    s.opened = now();
+    s.last_valid = s.opened;
     streams_.emplace(stream, std::move(s));
     streams_at_[ip].push_back(stream);
 }
@@ -231,6 +316,7 @@ void MasterServer::handle_reg(int stream, Stream& s) {
     // A registered server whose datagram went missing stays registered as it was.
     s.awaiting_datagram = true;
     s.reg_at = t;
+    s.reg_seq = next_seq();
 }
 
 void MasterServer::register_server(int stream, const Stream& s, int udp_port) {
@@ -293,9 +379,7 @@ void MasterServer::handle_connect(int stream, Stream& s, std::string_view addres
         announce(server_stream, client_ip, client_port);
         return;
     }
-    if (!may_wait(client_ip)) return;
-    waiting_[client_ip].announces.push_back(Announce{server_stream, now()});
-    ++waiting_total_;
+    add_waiting(client_ip, Announce{server_stream, now(), 0});
     say("client " + client_ip + " asked for game server " + endpoint(server.ip, server.port) +
         "; waiting for its datagram");
 }
@@ -325,14 +409,11 @@ void MasterServer::forget_server(int stream, const char* why) {
         if (at->second.empty()) servers_at_.erase(at);
     }
     servers_.erase(it);
-    for (auto w = waiting_.begin(); w != waiting_.end();) {
-        auto& a = w->second.announces;
-        const auto before = a.size();
-        a.erase(std::remove_if(a.begin(), a.end(), [&](const Announce& x) { return x.server_stream == stream; }),
-                a.end());
-        waiting_total_ -= before - a.size();
-        w = w->second.size() == 0 ? waiting_.erase(w) : std::next(w);
-    }
+    std::vector<std::pair<std::string, std::uint64_t>> orphans;
+    for (const auto& [ip, w] : waiting_)
+        for (const Announce& x : w.announces)
+            if (x.server_stream == stream) orphans.emplace_back(ip, x.seq);
+    for (const auto& [ip, seq] : orphans) drop_waiting(ip, seq);
 }
 
 void MasterServer::on_stream_closed(int stream) {
@@ -355,15 +436,14 @@ void MasterServer::close_stream(int stream, const char* why) {
 void MasterServer::expire() {
     const Time t = now();
     const auto window = limits_.pairing_window.count();
-    for (auto w = waiting_.begin(); w != waiting_.end();) {
-        auto& d = w->second.datagrams;
-        auto& a = w->second.announces;
-        const auto before = w->second.size();
-        d.erase(std::remove_if(d.begin(), d.end(), [&](const Datagram& x) { return t - x.at > window; }), d.end());
-        a.erase(std::remove_if(a.begin(), a.end(), [&](const Announce& x) { return t - x.at > window; }), a.end());
-        waiting_total_ -= before - w->second.size();
-        w = w->second.size() == 0 ? waiting_.erase(w) : std::next(w);
+    std::vector<std::pair<std::string, std::uint64_t>> stale;
+    for (const auto& [ip, w] : waiting_) {
+        for (const Datagram& x : w.datagrams)
+            if (t - x.at > window) stale.emplace_back(ip, x.seq);
+        for (const Announce& x : w.announces)
+            if (t - x.at > window) stale.emplace_back(ip, x.seq);
     }
+    for (const auto& [ip, seq] : stale) drop_waiting(ip, seq);
     std::vector<int> idle;
     for (auto& [id, s] : streams_) {
         if (s.awaiting_datagram && t - s.reg_at > window) s.awaiting_datagram = false;

@@ -13,7 +13,14 @@
 // Anybody can send us anything, so the server is careful where a naive one would not be:
 // - A registration counts only when its datagram and its stream come from the same address within
 //   `pairing_window`: a datagram alone, whose source is easily forged, registers nothing.
-// - Registrations, pending datagrams and open streams are capped, in all and per address.
+// - Registrations, pending datagrams and open streams are capped, in all and per address; datagrams
+//   waiting for their other half also per address prefix (the first three numbers). A full table of
+//   waiting datagrams makes room by dropping its oldest, from the same address, else the same prefix,
+//   else anywhere, so that forged datagrams only shorten the wait and never lock anybody out.
+// - The halves of registrations from one address pair in their order of arrival, so two game servers
+//   behind one router that register at once are not crossed.
+// - A full table of streams closes its oldest stream that has not registered to take a new one.
+// - The UDP socket asks for a large receive buffer, and the log keeps to a number of lines a second.
 // - A stream that says nothing valid for `idle_timeout` is closed; a game server's stream gets the
 //   longer `server_idle_timeout`, since it re-registers only every few minutes.
 // - A stream message longer than `max_line` is dropped, and so is anything that is not exactly one
@@ -40,12 +47,31 @@ struct Limits {
     std::size_t max_servers_per_address = 8;      // several games behind one router
     std::size_t max_datagrams = 4096;             // datagrams waiting for their stream, servers and clients
     std::size_t max_datagrams_per_address = 8;
+    std::size_t max_datagrams_per_prefix = 64;    // per first three numbers of the address
     std::size_t max_streams = 2048;
     std::size_t max_streams_per_address = 16;
     std::size_t max_line = 64;                    // bytes of one stream message, zero byte included
     std::chrono::milliseconds pairing_window{5000};
     std::chrono::milliseconds idle_timeout{30000};
     std::chrono::milliseconds server_idle_timeout{600000};
+    int receive_buffer = 8 * 1024 * 1024;         // bytes asked of the system for the UDP socket
+    std::size_t log_lines_per_second = 50;
+};
+
+// Lets through at most `per_second` lines in each second of the clock, and then one line saying how
+// many were held back.
+class LogLimiter {
+public:
+    LogLimiter(std::ostream& out, std::size_t per_second) : out_(out), per_second_(per_second) {}
+    void set_rate(std::size_t per_second) { per_second_ = per_second; }
+    void line(std::int64_t now_ms, const std::string& text);
+
+private:
+    std::ostream& out_;
+    std::size_t per_second_;
+    std::int64_t second_ = -1;
+    std::size_t written_ = 0;
+    std::size_t held_ = 0;
 };
 
 struct Config {
@@ -89,8 +115,10 @@ private:
         std::string ip;
         int port = 0;
         Role role = Role::unknown;
+        Time opened = 0;
         Time last_valid = 0;            // opening, or the last message that was one of ours
         Time reg_at = 0;                // server streams: the last "reg"
+        std::uint64_t reg_seq = 0;      // its order of arrival
         bool awaiting_datagram = false; // a "reg" came in and its datagram has not
         bool answered = false;          // client streams: one request each
         std::string line;               // a message whose zero byte has not come yet
@@ -107,11 +135,13 @@ private:
         DatagramKind kind = DatagramKind::reg;
         int port = 0;
         Time at = 0;
+        std::uint64_t seq = 0;  // order of arrival among everything waiting
     };
     // A client answered before its datagram came in: its game server hears of it once it does.
     struct Announce {
         int server_stream = -1;
         Time at = 0;
+        std::uint64_t seq = 0;
     };
     // What waits for its other half, by source address.
     struct Waiting {
@@ -128,7 +158,15 @@ private:
     void forget_server(int stream, const char* why);
     // Takes the newest datagram of the kind from the address that is still within the window.
     bool take_datagram(DatagramKind kind, const std::string& ip, int& port);
-    bool may_wait(const std::string& ip) const;  // room for one more waiting item from the address
+    // Adds a waiting item, dropping the oldest from the address, the prefix or anywhere when full.
+    void add_waiting(const std::string& ip, Datagram d);
+    void add_waiting(const std::string& ip, Announce a);
+    void make_room(const std::string& ip);
+    // Drops the waiting item with that number, wherever it is; forget_waiting only updates the indexes
+    // for an item its caller removes itself.
+    void drop_waiting(const std::string& ip, std::uint64_t seq);
+    void forget_waiting(const std::string& ip, std::uint64_t seq);
+    std::uint64_t next_seq() { return ++seq_; }
     void announce(int server_stream, const std::string& client_ip, int client_port);
     void send_connection_data(int stream, const std::string& ip, int port);
     void close_stream(int stream, const char* why);
@@ -148,6 +186,10 @@ private:
     std::map<std::string, std::vector<int>> servers_at_;  // server streams by address, oldest first
     std::map<std::string, Waiting> waiting_;
     std::size_t waiting_total_ = 0;
+    std::uint64_t seq_ = 0;
+    std::map<std::uint64_t, std::string> arrival_;                 // every waiting item, oldest first
+    std::map<std::string, std::map<std::uint64_t, bool>> prefix_;  // waiting items by address prefix
+    LogLimiter said_;
 };
 
 }  // namespace master
