@@ -7,23 +7,20 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "small_world.h"
 
 namespace {
 
 using engine::Entity;
 using engine::KindId;
 using engine::World;
+using testkit::placed;
+using testkit::small_room;
 
-enum : KindId { k_logger, k_solid, k_block, k_oneway, k_npc, k_walker, k_shell, k_keeper, k_count };
+enum : KindId { k_logger, k_solid, k_block, k_oneway, k_npc, k_walker, k_shell, k_keeper, k_wrecker, k_count };
 
 std::vector<std::string>* g_log = nullptr;  // the fixture's handlers write here
-engine::Placement placed(KindId kind, double x, double y) {
-    engine::Placement p;
-    p.kind = kind;
-    p.x = x;
-    p.y = y;
-    return p;
-}
+engine::EntityId g_target;                   // what the wrecker ends
 
 void note(const Entity& e, const char* what) {
     if (g_log) g_log->push_back(std::to_string(e.serial) + ":" + what);
@@ -73,22 +70,22 @@ struct Fixture : ::testing::Test {
         auto& kp = kinds.define(k_keeper, "keeper");
         kp.persistent = true;
         kp.on.room_start = [](World&, Entity& e) { note(e, "roomstart"); };
+        // In its step the wrecker ends its target, makes a logger and ends itself.
+        auto& wr = kinds.define(k_wrecker, "wrecker");
+        wr.on.step = [](World& world, Entity& e) {
+            if (Entity* t = world.get(g_target)) world.destroy(*t);
+            world.create(k_logger, 0, 0);
+            note(e, "wrecks itself");
+            world.destroy(e);
+        };
         kinds.finish();
     }
     ~Fixture() override { g_log = nullptr; }
-
-    engine::RoomDef room(const std::string& name, int w = 2000, int h = 1000) {
-        engine::RoomDef r;
-        r.name = name;
-        r.width = w;
-        r.height = h;
-        return r;
-    }
 };
 
 TEST_F(Fixture, FrameRunsItsPhasesInOrder) {
     World world(kinds, sprites);
-    auto r = room("a");
+    auto r = small_room("a");
     r.placements.push_back(placed(k_logger, 100, 100));
     r.placements.push_back(placed(k_solid, 108, 100));
     world.add_room(r);
@@ -107,11 +104,11 @@ TEST_F(Fixture, FrameRunsItsPhasesInOrder) {
 
 TEST_F(Fixture, RoomStartFollowsPlacedCreationAndPersistentsGoAlong) {
     World world(kinds, sprites);
-    auto a = room("a");
+    auto a = small_room("a");
     a.placements.push_back(placed(k_logger, 0, 0));
     a.creation_code = [](World& w) { g_log->push_back("code " + std::to_string(w.count(k_logger))); };
     world.add_room(a);
-    world.add_room(room("b"));
+    world.add_room(small_room("b"));
     world.set_game_start([](World& w) { w.create(k_keeper, 0, 0); });
     world.start();
     EXPECT_EQ(log, (std::vector<std::string>{"2:create", "code 1", "1:roomstart", "2:roomstart"}));
@@ -138,7 +135,7 @@ TEST_F(Fixture, RoomStartFollowsPlacedCreationAndPersistentsGoAlong) {
 
 TEST_F(Fixture, ClassesNestAndIdsNeverDangle) {
     World world(kinds, sprites);
-    world.add_room(room("a"));
+    world.add_room(small_room("a"));
     world.start();
     Entity& b = world.create(k_block, 0, 0);
     world.create(k_oneway, 50, 0);
@@ -159,9 +156,44 @@ TEST_F(Fixture, ClassesNestAndIdsNeverDangle) {
     EXPECT_EQ(world.get(again.id), &again);
 }
 
+TEST_F(Fixture, AHandlerMayEndALaterEntityAndItselfAndMakeOneInTheMiddleOfAPhase) {
+    World world(kinds, sprites);
+    world.add_room(small_room("a"));
+    world.start();
+    const Entity& before = world.create(k_logger, 0, 0);
+    const Entity& wrecker = world.create(k_wrecker, 0, 0);
+    const Entity& later = world.create(k_logger, 0, 0);
+    g_target = later.id;
+    const engine::EntityId wrecker_id = wrecker.id, later_id = later.id;
+    const std::string b = std::to_string(before.serial), wr = std::to_string(wrecker.serial),
+                      l = std::to_string(later.serial), made = std::to_string(later.serial + 1);
+    auto walk_of_the_frame = [&] {
+        std::vector<std::string> kept;
+        for (const std::string& line : log) {
+            if (line.ends_with(":begin") || line.ends_with(":step") || line.ends_with(":end") ||
+                line.ends_with(":create") || line.ends_with(":destroy") || line.ends_with("itself"))
+                kept.push_back(line);
+        }
+        log.clear();
+        return kept;
+    };
+    log.clear();
+    world.step_frame();
+    // The ended entity is skipped from then on; the new one joins from the next phase.
+    EXPECT_EQ(walk_of_the_frame(), (std::vector<std::string>{b + ":begin", l + ":begin", b + ":step", l + ":destroy",
+                                                             made + ":create", wr + ":wrecks itself", b + ":end",
+                                                             made + ":end"}));
+    EXPECT_EQ(world.get(wrecker_id), nullptr);
+    EXPECT_EQ(world.get(later_id), nullptr);
+    EXPECT_EQ(world.count(k_logger), 2);
+    world.step_frame();  // the freed memory is not touched again (the sanitizer watches)
+    EXPECT_EQ(walk_of_the_frame(), (std::vector<std::string>{b + ":begin", made + ":begin", b + ":step", made + ":step",
+                                                             b + ":end", made + ":end"}));
+}
+
 TEST_F(Fixture, ChangeOfKindKeepsPositionAndFieldsAndRunsTheNewCreation) {
     World world(kinds, sprites);
-    world.add_room(room("a"));
+    world.add_room(small_room("a"));
     world.start();
     Entity& e = world.create(k_walker, 30, 40);
     e.hspeed = 2;
@@ -182,7 +214,7 @@ TEST_F(Fixture, ChangeOfKindKeepsPositionAndFieldsAndRunsTheNewCreation) {
 
 TEST_F(Fixture, TimersCountFramesAndFireOnce) {
     World world(kinds, sprites);
-    world.add_room(room("a"));
+    world.add_room(small_room("a"));
     world.start();
     Entity& e = world.create(k_logger, 500, 500);
     e.timer[3] = 3;
@@ -199,7 +231,7 @@ TEST_F(Fixture, TimersCountFramesAndFireOnce) {
 
 TEST_F(Fixture, DeactivatedEntitiesRunNothingAndAreFoundByNothing) {
     World world(kinds, sprites);
-    world.add_room(room("a", 10000, 1000));
+    world.add_room(small_room("a", 10000, 1000));
     world.start();
     Entity& near = world.create(k_logger, 100, 100);
     Entity& far = world.create(k_logger, 8000, 100);
@@ -223,7 +255,7 @@ TEST_F(Fixture, DeactivatedEntitiesRunNothingAndAreFoundByNothing) {
 // Random layouts: every query must agree with a scan over all entities.
 TEST_F(Fixture, CollisionQueriesAgreeWithABruteForceScan) {
     World world(kinds, sprites);
-    world.add_room(room("a", 4000, 2000));
+    world.add_room(small_room("a", 4000, 2000));
     world.start();
     engine::Random rnd(7);
     std::vector<Entity*> all;
@@ -290,7 +322,7 @@ TEST_F(Fixture, CollisionQueriesAgreeWithABruteForceScan) {
 
 TEST_F(Fixture, BoxDistanceAndMirroredBoxes) {
     World world(kinds, sprites);
-    world.add_room(room("a"));
+    world.add_room(small_room("a"));
     world.start();
     Entity& a = world.create(k_solid, 0, 0);
     Entity& b = world.create(k_solid, 19, 20);  // 3 right and 4 below a's 16x16 box
@@ -305,7 +337,7 @@ TEST_F(Fixture, BoxDistanceAndMirroredBoxes) {
 
 TEST_F(Fixture, EngineMotionAppliesFrictionThenGravityThenMoves) {
     World world(kinds, sprites);
-    world.add_room(room("a"));
+    world.add_room(small_room("a"));
     world.start();
     Entity& e = world.create(k_npc, 100, 100);
     e.set_motion(0, 4);  // right at 4

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/ini_file.h"
+#include "small_world.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using engine::IniFile;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "nr_ini_XXXXXX").string();
-        path = ::mkdtemp(name.data()) ? fs::path(name) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-};
+using testkit::TempDir;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

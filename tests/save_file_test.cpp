@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/save_file.h"
+#include "small_world.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ using game::SaveFile;
 namespace key = game::save_key;
 namespace def = game::save_default;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "nr_save_XXXXXX").string();
-        path = ::mkdtemp(name.data()) ? fs::path(name) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using testkit::TempDir;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

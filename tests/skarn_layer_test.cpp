@@ -14,6 +14,7 @@
 #include "net/engine/traversal_link.h"
 #include "net/traversal/skarn.h"
 #include "net/traversal/skarn_traversal.h"
+#include "small_world.h"
 
 namespace {
 
@@ -239,10 +240,7 @@ TEST(SkarnTraversalTest, TheAdapterTakesTheRoomRateAndTheWorldsDialogs) {
     engine::SpriteBank sprites;
     kinds.finish();
     engine::World world(kinds, sprites);
-    engine::RoomDef room;
-    room.name = "lobby";
-    room.frame_rate = 2;
-    world.add_room(room);
+    world.add_room(testkit::small_room("lobby", 1200, 720, 2));
     world.start();
     RecordingDialogs dialogs;
     world.set_dialogs(&dialogs);

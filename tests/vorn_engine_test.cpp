@@ -18,6 +18,7 @@
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
 #include "session/net_kinds.h"
+#include "small_world.h"
 
 namespace {
 
@@ -92,10 +93,7 @@ protected:
         kinds.finish();
         world = std::make_unique<engine::World>(kinds, sprites);
         world->set_data(std::make_unique<game::Game>());
-        engine::RoomDef room;
-        room.name = "net_room";
-        room.frame_rate = 30;
-        world->add_room(room);
+        world->add_room(testkit::small_room("net_room", 1200, 720, 30));
         world->set_clock(&clock);
         world->start();
     }
@@ -408,9 +406,7 @@ TEST_F(VornTest, StepAndDispatchReachTheTraversalLayerOnlyWhenSwitchedOn) {
     for (const Case& c : cases) {
         world = std::make_unique<engine::World>(kinds, sprites);
         world->set_data(std::make_unique<game::Game>());
-        engine::RoomDef room;
-        room.frame_rate = 30;
-        world->add_room(room);
+        world->add_room(testkit::small_room("", 1200, 720, 30));
         world->set_clock(&clock);
         world->start();
         lines.clear();

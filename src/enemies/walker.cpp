@@ -23,18 +23,10 @@ constexpr double kFallCap = 15;
 constexpr double kBumpThrow = -5;
 constexpr double kLookAhead = 8, kProbeColumn = 16, kProbeStep = 8;
 
-void set_sprite(Entity& e, double sprite) {
-    auto id = static_cast<engine::SpriteId>(sprite);
-    if (e.sprite != id) {
-        e.sprite = id;
-        e.image_index = 0;
-    }
-}
-
 // 1. The ground ends just ahead: hop or drop forward if there is ground within the probe depth
 // below the point 16 pixels ahead, otherwise turn at the pit.
 void look_ahead(World& w, Entity& e, Fields& f, const WalkerValues& v) {
-    if (f.grounded != 1 || w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) return;
+    if (!f.grounded || w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) return;
     double column = e.x + kProbeColumn * f.gotodir;
     bool ground = false;
     for (double previous = 1; previous < v.probe_depth && !ground; previous += kProbeStep)
@@ -49,16 +41,13 @@ void look_ahead(World& w, Entity& e, Fields& f, const WalkerValues& v) {
 bool on_bumped_block(World& w, const Entity& e) {
     std::vector<Entity*> under;
     w.all_meeting(e, 0, 1, k::block, under);
-    return std::any_of(under.begin(), under.end(), [](Entity* b) { return fields(*b).breakbrick == 1; });
+    return std::any_of(under.begin(), under.end(), [](Entity* b) { return fields(*b).breakbrick; });
 }
 
 // 6. Far from every player the walker stands still. A kind that stays awake for a networked
 // partner skips the test while one exists.
 bool frozen_by_distance(World& w, const Entity& e, const WalkerValues& v) {
-    if (v.awake_with_partner) {
-        engine::KindId partner = w.kinds().find("vorn_player");
-        if (partner != engine::kNoKind && w.any(partner)) return false;
-    }
+    if (v.awake_with_partner && w.any(k::vorn_player)) return false;
     const Entity* p = w.nearest(e.x, e.y, k::player);
     return !p || w.box_distance(e, *p) > v.freeze_distance;
 }
@@ -67,7 +56,7 @@ bool frozen_by_distance(World& w, const Entity& e, const WalkerValues& v) {
 // 14. The head bumps what it hits (a block reacts as to the player's head) and stops the rise.
 void bump_head(World& w, Entity& e, Fields& f) {
     if (f.vsp >= 0 || !w.meets(e, 0, f.vsp, k::solid)) return;
-    if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = 1;
+    if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = true;
     for (double n = std::ceil(-f.vsp); n > 0 && !w.meets(e, 0, -1, k::solid); --n) e.y -= 1;
     f.vsp = 0;
 }
@@ -76,17 +65,17 @@ void bump_head(World& w, Entity& e, Fields& f) {
 void land(World& w, Entity& e, Fields& f, engine::KindId on) {
     if (f.vsp <= 0 || !w.meets(e, 0, f.vsp + 1, on)) return;
     for (double moves = 0; moves < f.vsp + 1 && !w.meets(e, 0, 1, on); ++moves) e.y += 1;
-    f.grounded = 1;
+    f.grounded = true;
     f.vsp = 0;
 }
 
 // 17. Standing or walking on the ground; in the air a still frame by the vertical speed.
 void animate(Entity& e, const Fields& f) {
-    if (f.grounded == 1) {
-        set_sprite(e, f.hsp != 0 ? f.spriterun : f.spriteidle);
+    if (f.grounded) {
+        change_sprite(e, f.hsp != 0 ? f.spriterun : f.spriteidle);
         e.image_speed = f.animsp;
     } else {
-        set_sprite(e, f.spritejump);
+        change_sprite(e, f.spritejump);
         e.image_speed = 0;
         e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
     }
@@ -95,7 +84,7 @@ void animate(Entity& e, const Fields& f) {
 // 20. The walker leaves a dying body behind.
 void die(World& w, Entity& e, const Fields& f, const WalkerValues& v) {
     Entity& body = w.create(k::npc_death, e.x, e.y);
-    body.sprite = static_cast<engine::SpriteId>(f.spritedead);
+    body.sprite = f.spritedead;
     if (v.own_scale) {
         body.xscale = e.xscale;
         body.yscale = e.yscale;
@@ -113,7 +102,7 @@ void walker_create(World& w, Entity& e, const WalkerValues& v) {
     f.accel = v.accel;
     f.animsp = v.animsp;
     f.hp = v.hp;
-    f.death = 0;
+    f.death = false;
     f.hsp = 0;
     f.vsp = 0;
     f.motionspd = 0;
@@ -126,12 +115,12 @@ void walker_create(World& w, Entity& e, const WalkerValues& v) {
     if (v.own_scale) e.xscale = e.yscale = 1;
 
     // The sprite decides the mask, so the walker stands in its standing pose before it looks down.
-    set_sprite(e, f.spriteidle);
+    change_sprite(e, f.spriteidle);
     if (w.meets(e, 0, 1, k::solid)) {
-        f.grounded = 1;
+        f.grounded = true;
     } else {
-        f.grounded = 0;
-        set_sprite(e, f.spritejump);
+        f.grounded = false;
+        change_sprite(e, f.spritejump);
     }
     e.image_speed = f.animsp;
 }
@@ -141,8 +130,8 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
 
     // 1-3. Edges, walls it can hop and walls it cannot.
     look_ahead(w, e, f, v);
-    if (f.grounded == 1 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
-    if (f.grounded == 0 && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.gotodir = -f.gotodir;
+    if (f.grounded && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
+    if (!f.grounded && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.gotodir = -f.gotodir;
 
     // 4. Bumped from below.
     if (on_bumped_block(w, e)) f.vsp = kBumpThrow;
@@ -162,7 +151,7 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
     move_horizontally(w, e);
 
     // 12-15. Up and down: `grounded` is earned again by the landing only.
-    f.grounded = 0;
+    f.grounded = false;
     f.vsp += f.grav;
     if (v.head_bump) bump_head(w, e, f);
     land(w, e, f, v.lands_on);
@@ -175,9 +164,9 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
     animate(e, f);
 
     // 18-20. Out of the room or out of hit points, it dies.
-    if (v.falls_out && e.y > w.room_height()) f.death = 1;
-    if (f.hp <= 0) f.death = 1;
-    if (f.death == 1) die(w, e, f, v);
+    if (v.falls_out && e.y > w.room_height()) f.death = true;
+    if (f.hp <= 0) f.death = true;
+    if (f.death) die(w, e, f, v);
 }
 
 // --- the dying enemy -----------------------------------------------------------------------------

@@ -84,8 +84,7 @@ void alienbeige_create(World& w, Entity& e) {
 // The shot belongs to the projectiles; until that kind exists the alien only keeps its rhythm.
 void alienbeige_timer0(World& w, Entity& e) {
     e.timer[0] = kShotInterval;
-    engine::KindId shot = w.kinds().find("alien_fireball");
-    if (shot != engine::kNoKind) w.create(shot, e.x, e.y - kMuzzleHeight);
+    if (w.kinds().defined(k::alien_fireball)) w.create(k::alien_fireball, e.x, e.y - kMuzzleHeight);
 }
 
 template <size_t... Rows>

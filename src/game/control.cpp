@@ -33,8 +33,8 @@ void control_create(World& w, Entity& e) {
         g.lives = save.read(save_key::lives, save_default::lives);
     }
     Fields& f = fields(e);
-    f.ingame = 0;
-    f.fadein = 1;
+    f.ingame = false;
+    f.fadein = true;
     g.control = e.id;
 }
 
@@ -49,9 +49,9 @@ void control_step(World& w, Entity& e) {
     }
     // A request made just before a room change in this same frame is for the new room: the wipe
     // made now would end with the old one.
-    if (f.fadein == 1 && !w.room_change_pending()) {
+    if (f.fadein && !w.room_change_pending()) {
         w.create(k::fadein, e.x, e.y);
-        f.fadein = 0;
+        f.fadein = false;
     }
 }
 
@@ -66,7 +66,7 @@ void hud_text(World& w, double x, double y, const std::string& s) {
 }
 
 void control_draw(World& w, Entity& e) {
-    if (fields(e).ingame != 1) return;
+    if (!fields(e).ingame) return;
     const Game& g = game(w);
     hud_text(w, 10, 4, "lives:" + number_text(g.lives));
     hud_text(w, 500, 4, "Score:" + number_text(g.score));
@@ -168,7 +168,7 @@ void start_game(World& w) {
 }
 
 void request_fade_in(World& w) {
-    if (Entity* c = w.get(game(w).control)) fields(*c).fadein = 1;
+    if (Entity* c = w.get(game(w).control)) fields(*c).fadein = true;
 }
 
 void register_control_kinds(engine::KindTable& t, const engine::SpriteBank&) {

@@ -1,49 +1,61 @@
 #pragma once
 // The game fields of an entity: one record for every kind, as the kinds share many of them and an
-// entity that changes kind keeps them all. A kind reads only the fields it knows; all are numbers
-// but the two texts of the networked mode at the end.
+// entity that changes kind keeps them all. A kind reads only the fields it knows. Flags are bools,
+// counts ints, pictures sprite ids; what is measured (speeds, positions, hit points, scores) is a
+// number.
+#include <string>
+#include <typeinfo>
+
 #include "engine/entity.h"
 
 namespace game {
 
 struct Fields final : engine::EntityData {
     // Player and walkers.
-    double hp = 0, shoot = 0;
+    double hp = 0;
+    bool shoot = false;  // the player may throw fireballs
     double walksp = 0, truesp = 0, accel = 0, jumpsp = 0, grav = 0, animsp = 0;
-    double jumps = 0, jumps_used = 0;
+    int jumps = 0, jumps_used = 0;  // air jumps allowed, and those left until the next landing
     double motionspd = 0, hsp = 0, vsp = 0;
-    double grounded = 0, dir = 1, thrown = 0;
-    double damaged = 0, invincible = 0, stopcontrol = 0, death = 0, hero = 0, vswitch = 0;
-    double spriteidle = -1, spritejump = -1, spriterun = -1, spritedead = -1;
+    bool grounded = false;
+    int dir = 1;  // the facing: 1 right; the player's left is 0, a walker's -1
+    bool thrown = false, damaged = false, invincible = false, stopcontrol = false, death = false;
+    bool vswitch = false;  // the blink phase while damaged
+    engine::SpriteId spriteidle = engine::kNoSprite, spritejump = engine::kNoSprite;
+    engine::SpriteId spriterun = engine::kNoSprite, spritedead = engine::kNoSprite;
 
     // The game controller.
-    double ingame = 0, fadein = 0;
+    bool ingame = false, fadein = false;
 
-    // The pause button and the sound toggle.
-    double d = 0, mute = 0;
+    // The pause button (pressed) and the sound toggle (sound off); a block's silent bump.
+    bool d = false, mute = false;
 
     // The wipes.
     double rectstart = 0, rectend = 0, spd = 0;
 
     // The goals.
-    double activated = 0;
+    bool activated = false;
 
     // A results screen: the best score it read when it was made.
     double best = 0;
 
-    // The front end: the title's pulse, and what a world button read when it was made.
-    double growing = 0;
-    double resume = 0;
+    // The front end: the title's pulse, and the level a world button read when it was made.
+    bool growing = false;
+    int resume = 0;
 
     // Blocks and moving platforms.
-    double breakbrick = 0, xmov = 0, ymov = 0;
+    bool breakbrick = false;
+    double xmov = 0, ymov = 0;
     // The fireball: its damage and the bounce lock; the pet: the attack flag, frames stuck against a
     // wall in the air, and its attack sprite.
-    double bulletpower = 0, bounce = 0, a = 0, contpatience = 0, spriteattack = -1;
+    double bulletpower = 0;
+    bool bounce = false, a = false;
+    int contpatience = 0;
+    engine::SpriteId spriteattack = engine::kNoSprite;
     // -- blocks: add fields above this line --
     // -- pickups: add fields above this line --
     // Walkers: the way the walker wants to go, -1 left or 1 right.
-    double gotodir = -1;
+    int gotodir = -1;
     // -- walkers: add fields above this line --
 
     // The networked mode.
@@ -51,7 +63,20 @@ struct Fields final : engine::EntityData {
     std::string vorn_mp_id;      // the entity's instance hash, the same on every peer
 };
 
-inline Fields& fields(engine::Entity& e) { return e.as<Fields>(); }
-inline const Fields& fields(const engine::Entity& e) { return e.as<Fields>(); }
+// The entity's game fields. Only an entity of a game kind has them: asking an entity of another kind
+// (the multiplayer engine's, the frame skipper's) stops the program with a message rather than
+// reading its data as if it were fields.
+// The entity's game fields, or null when its kind has none.
+inline Fields* fields_if(engine::Entity& e) {
+    return e.data && typeid(*e.data) == typeid(Fields) ? static_cast<Fields*>(e.data.get()) : nullptr;
+}
+inline const Fields* fields_if(const engine::Entity& e) { return fields_if(const_cast<engine::Entity&>(e)); }
+
+[[noreturn]] void no_fields(const engine::Entity& e);
+inline Fields& fields(engine::Entity& e) {
+    if (Fields* f = fields_if(e)) return *f;
+    no_fields(e);
+}
+inline const Fields& fields(const engine::Entity& e) { return fields(const_cast<engine::Entity&>(e)); }
 
 }  // namespace game

@@ -90,6 +90,7 @@ enum : engine::KindId {
     alienbeige,
     triceratops,
     npc_death,  // the dying enemy: rises, falls and leaves the room
+    alien_fireball,  // the shot `alienbeige` fires; not made yet, so nothing is fired
     // -- walkers: add new kinds above this line --
     // The goals that end a level.
     goal,
@@ -144,7 +145,8 @@ enum : engine::KindId {
     world5failed,
     // The frame skipper.
     KPX_FrameSkip_obj,
-    // The networked mode.
+    // The networked mode. `vorn_player`, the partner's player, is not made yet.
+    vorn_player,
     vorn,
     count
 };

@@ -12,7 +12,7 @@ namespace {
 
 // Every level room turns the heads-up display on.
 void level_code(engine::World& w) {
-    if (engine::Entity* c = w.get(game(w).control)) fields(*c).ingame = 1;
+    if (engine::Entity* c = w.get(game(w).control)) fields(*c).ingame = true;
 }
 
 }  // namespace

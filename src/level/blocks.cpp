@@ -40,8 +40,8 @@ bool frame_reached(const Entity& e, double frame) { return e.image_index + 1e-9 
 
 void block_create(World&, Entity& e) {
     Fields& f = fields(e);
-    f.breakbrick = 0;
-    f.mute = 0;
+    f.breakbrick = false;
+    f.mute = false;
 }
 
 void still_block_create(World& w, Entity& e) {
@@ -61,20 +61,20 @@ void emptyhd_create(World& w, Entity& e) {
 void emptyhd_step(World& w, Entity& e) {
     Fields& f = fields(e);
     // 1. Bumping: the sound only at the very start (frame 0 lasts three steps), unless muted.
-    if (f.breakbrick == 1) {
-        if (e.image_index == 0 && f.mute == 0) w.audio().play("sfx_hit", false);
+    if (f.breakbrick) {
+        if (e.image_index == 0 && !f.mute) w.audio().play("sfx_hit", false);
         e.image_speed = kBumpAnimSpeed;
-        if (frame_reached(e, kBumpTopFrame)) f.breakbrick = 0;
+        if (frame_reached(e, kBumpTopFrame)) f.breakbrick = false;
     } else {
         // 2. At rest.
         e.image_speed = 0;
         e.image_index = 0;
-        f.mute = 0;
+        f.mute = false;
     }
 }
 
 // 3. The end of the animation ends the bump in any case.
-void emptyhd_animation_end(World&, Entity& e) { fields(e).breakbrick = 0; }
+void emptyhd_animation_end(World&, Entity& e) { fields(e).breakbrick = false; }
 
 // --- brickhd and hard_brick: break into four flying pieces -----------------------------------
 
@@ -93,13 +93,13 @@ void break_into_pieces(World& w, Entity& e, KindId piece) {
 }
 
 void brickhd_step(World& w, Entity& e) {
-    if (fields(e).breakbrick == 1) break_into_pieces(w, e, k::brokenblock);
+    if (fields(e).breakbrick) break_into_pieces(w, e, k::brokenblock);
 }
 
 // Only a big player breaks it. Any other hit leaves it at rest, so it neither breaks later when the
 // player grows nor throws up what stands on it.
 void hard_brick_step(World& w, Entity& e) {
-    if (fields(e).breakbrick != 1) return;
+    if (!fields(e).breakbrick) return;
     Entity* p = w.first(k::player);
     if (p && fields(*p).hp > 0)
         break_into_pieces(w, e, k::brokenblock2);
@@ -111,13 +111,13 @@ void hard_brick_step(World& w, Entity& e) {
 
 void coinblockhd_step(World& w, Entity& e) {
     e.image_speed = kCoinBlockAnimSpeed;
-    if (fields(e).breakbrick != 1) return;
+    if (!fields(e).breakbrick) return;
     // 1. The sound.
     w.audio().play("sfx_coin", false);
     // 2. The used block bumps at once, silently: the coin's sound is the sound of this hit.
     Entity& used = w.create(k::emptyhd, e.x, e.y);
-    fields(used).breakbrick = 1;
-    fields(used).mute = 1;
+    fields(used).breakbrick = true;
+    fields(used).mute = true;
     // 3. The coin, 4. and the coin block is gone.
     w.create(k::coinuphd, e.x, e.y);
     w.destroy(e);
@@ -146,7 +146,7 @@ void open_item_brick(World& w, Entity& e, KindId small_item, KindId big_item) {
 }
 
 void brick_poweruphd_step(World& w, Entity& e) {
-    if (fields(e).breakbrick == 1) open_item_brick(w, e, k::powerup_hd, k::powerup_shoot);
+    if (fields(e).breakbrick) open_item_brick(w, e, k::powerup_hd, k::powerup_shoot);
 }
 
 void coinblockhd_powerup_step(World& w, Entity& e) {
@@ -155,12 +155,12 @@ void coinblockhd_powerup_step(World& w, Entity& e) {
 }
 
 void brick_1up_step(World& w, Entity& e) {
-    if (fields(e).breakbrick == 1) open_item_brick(w, e, k::life_up, k::life_up);
+    if (fields(e).breakbrick) open_item_brick(w, e, k::life_up, k::life_up);
 }
 
 // The star comes out in the same place whatever the player's size.
 void brickhd_star_step(World& w, Entity& e) {
-    if (fields(e).breakbrick != 1) return;
+    if (!fields(e).breakbrick) return;
     w.audio().play("sfx_break", false);
     w.change_kind(e, k::emptyhd);
     w.create(k::star, e.x, e.y + kSmallItemDy);

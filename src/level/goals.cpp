@@ -25,7 +25,8 @@ constexpr double kLifeBonus = 50000;
 
 // What a goal saves of the player; a player that died after touching the goal saves as a fresh one.
 struct PlayerState {
-    double hp = 0, shoot = 0;
+    double hp = 0;
+    bool shoot = false;
 };
 
 PlayerState player_state(World& w) {
@@ -41,14 +42,14 @@ int world_of_goal(engine::KindId kind) { return kind - k::goal_world1 + 1; }
 
 void goal_create(World&, Entity& e) {
     e.image_speed = 0;
-    fields(e).activated = 0;
+    fields(e).activated = false;
 }
 
 bool touched_first_time(World& w, Entity& e) {
     Fields& f = fields(e);
-    if (f.activated != 0 || !w.meets(e, 0, 0, k::player)) return false;
+    if (f.activated || !w.meets(e, 0, 0, k::player)) return false;
     e.image_speed = kGoalAnimSpeed;
-    f.activated = 1;
+    f.activated = true;
     e.timer[0] = kRoomChangeDelay;
     return true;
 }
@@ -62,7 +63,7 @@ void stop_on_last_frame(Entity& e) {
 
 void goal_step(World& w, Entity& e) {
     if (!touched_first_time(w, e)) return;
-    if (Entity* p = w.first(k::player)) fields(*p).stopcontrol = 1;
+    if (Entity* p = w.first(k::player)) fields(*p).stopcontrol = true;
     w.audio().set_pitch(kLevelMusic, 1);
 }
 
@@ -71,7 +72,7 @@ void goal_animation_end(World& w, Entity& e) {
     PlayerState p = player_state(w);
     Game& g = game(w);
     SaveFile save(g.data_dir);
-    save.write(save_key::shoot, p.shoot);
+    save.write(save_key::shoot, p.shoot ? 1 : 0);
     save.write(save_key::hp, p.hp);
     save.write(save_key::lives, g.lives);
     // The resume point moves on only within a world: the next level after one of its first four.
@@ -109,7 +110,7 @@ void world_goal_animation_end(World& w, Entity& e) {
     }
     {
         SaveFile save(g.data_dir);
-        save.write(save_key::shoot, p.shoot);
+        save.write(save_key::shoot, p.shoot ? 1 : 0);
         save.close();
     }
     double best;

@@ -75,7 +75,7 @@ void powerup_hd_collect(World& w, Entity& e, Entity& player) {
     w.change_kind(e, k::candy_explosion);
     Fields& p = fields(player);
     p.hp = 1;
-    p.damaged = 1;
+    p.damaged = true;
     // This also cuts a running star short: the latest timer decides when invincibility ends.
     player.timer[0] = kGrowBlink;
     game(w).score += 1000;
@@ -98,7 +98,7 @@ void powerup_shoot_create(World&, Entity& e) { e.image_speed = 0.15; }
 void powerup_shoot_collect(World& w, Entity& e, Entity& player) {
     chime(w, "sfx_coin");
     w.destroy(e);
-    fields(player).shoot = 1;
+    fields(player).shoot = true;
     game(w).score += 2000;
 }
 
@@ -118,8 +118,8 @@ void star_step(World& w, Entity& e) {
 void star_collect(World& w, Entity& e, Entity& player) {
     chime(w, "sfx_coin");
     Fields& p = fields(player);
-    p.invincible = 1;
-    p.damaged = 1;
+    p.invincible = true;
+    p.damaged = true;
     player.timer[0] = kStarTime;
     w.destroy(e);
     game(w).score += 1000;
@@ -141,7 +141,7 @@ void remove_self(World& w, Entity& e) { w.destroy(e); }
 // --- instadeath ----------------------------------------------------------------------------------
 
 // At any size and through the star: the player dies at the end of its next step.
-void instadeath_touch(World&, Entity&, Entity& player) { fields(player).death = 1; }
+void instadeath_touch(World&, Entity&, Entity& player) { fields(player).death = true; }
 
 // --- spring --------------------------------------------------------------------------------------
 

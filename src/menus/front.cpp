@@ -45,14 +45,14 @@ int menu_world(World& w) {
 // growing, takes one step of 0.01 back toward it.
 void title_step(World&, Entity& e) {
     Fields& f = fields(e);
-    if (e.xscale <= 0.9 && f.growing == 0) {
+    if (e.xscale <= 0.9 && !f.growing) {
         e.xscale += 0.01;
         e.yscale += 0.01;
-        f.growing = 1;
-    } else if (e.xscale >= 1.1 && f.growing == 1) {
+        f.growing = true;
+    } else if (e.xscale >= 1.1 && f.growing) {
         e.xscale -= 0.01;
         e.yscale -= 0.01;
-        f.growing = 0;
+        f.growing = false;
     }
 }
 
@@ -110,7 +110,7 @@ void confirm_create(World& w, Entity& e) {
     {
         SaveFile save(game(w).data_dir);
         open = world_open(save, world);
-        fields(e).resume = save.read(save_key::current_level, 0);
+        fields(e).resume = static_cast<int>(save.read(save_key::current_level, 0));
     }
     if (world >= 2 && !open) w.change_kind(e, k::lock);
 }
@@ -118,7 +118,7 @@ void confirm_create(World& w, Entity& e) {
 // Starts world W = frame + 1 afresh, or resumes it at the level the save file names.
 void confirm_released(World& w, Entity& e) {
     int world = static_cast<int>(e.image_index) + 1;
-    int resume = static_cast<int>(fields(e).resume);
+    int resume = fields(e).resume;
     Game& g = game(w);
     int level;
     if (levels::is_resume_number(resume) && levels::world_of_level(resume) == world) {

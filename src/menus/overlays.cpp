@@ -52,14 +52,14 @@ void gone_when_running(World& w, Entity& e) {
 
 void volume_create(World& w, Entity& e) {
     SaveFile save(game(w).data_dir);
-    fields(e).mute = save.read(save_key::mute, save_default::mute);
+    fields(e).mute = save.read(save_key::mute, save_default::mute) == 1;
     e.image_index = 1;
     e.image_speed = 0;
     e.xscale = e.yscale = 0.5;
 }
 
 void volume_step(World& w, Entity& e) {
-    bool mute = fields(e).mute == 1;
+    bool mute = fields(e).mute;
     w.audio().set_master_gain(mute ? 0 : 1);
     e.image_index = mute ? 0 : 1;
     if (!paused(w)) w.destroy(e);
@@ -67,7 +67,7 @@ void volume_step(World& w, Entity& e) {
 
 void save_mute(World& w, const Entity& e) {
     SaveFile save(game(w).data_dir);
-    save.write(save_key::mute, fields(e).mute);
+    save.write(save_key::mute, fields(e).mute ? 1 : 0);
     save.close();
 }
 
@@ -75,7 +75,7 @@ void save_mute(World& w, const Entity& e) {
 // removal, and the setting must survive those too.
 void volume_pressed(World& w, Entity& e) {
     Fields& f = fields(e);
-    f.mute = 1 - f.mute;
+    f.mute = !f.mute;
     save_mute(w, e);
 }
 
@@ -119,7 +119,7 @@ void pausemenu_released(World& w, Entity& e) {
         if (inside(my, 100, 170)) {
             // As a press on the pause button does: the button thaws the level in its step.
             game(w).pause = 0;
-            w.for_each(k::oPause_Mobile, [](Entity& b) { fields(b).d = 1; });
+            w.for_each(k::oPause_Mobile, [](Entity& b) { fields(b).d = true; });
             coin(w);
         } else if (inside(my, 170, 240)) {
             restart_level(w);

@@ -26,28 +26,28 @@ void pause_create(World& w, Entity& e) {
     e.image_index = 0;
     e.image_speed = 0;
     e.xscale = e.yscale = 0.5;
-    fields(e).d = 0;
+    fields(e).d = false;
 }
 
 void pause_step(World& w, Entity& e) {
     e.x = w.view().left + kRight;
     e.y = w.view().top + kTop;
     Fields& f = fields(e);
-    if (game(w).pause == 1 && f.d == 1) {
+    if (game(w).pause == 1 && f.d) {
         e.image_index = 1;
         w.deactivate_all(&e);
         w.create(k::oVolume, e.x - 1050, e.y);
         w.create(k::pausemenu, e.x - 722, e.y + 100);
-        f.d = 0;
+        f.d = false;
     }
     // The thaw wakes everything once, in the frame of the press; from then on the player's activity
     // window decides again what is awake. (Waking everything in every unpaused frame would undo that
     // window each frame and run the whole room.)
     if (game(w).pause == 0) {
         e.image_index = 0;
-        if (f.d == 1) {
+        if (f.d) {
             w.activate_all();
-            f.d = 0;
+            f.d = false;
         }
     }
 }
@@ -55,7 +55,7 @@ void pause_step(World& w, Entity& e) {
 void pause_pressed(World& w, Entity& e) {
     Game& g = game(w);
     g.pause = g.pause == 1 ? 0 : 1;
-    fields(e).d = 1;
+    fields(e).d = true;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct Box {
 constexpr Box kTitle{100, 149}, kAgain{175, 224}, kNext{225, 304};
 
 void hide_hud(World& w) {
-    if (Entity* c = w.get(game(w).control)) fields(*c).ingame = 0;
+    if (Entity* c = w.get(game(w).control)) fields(*c).ingame = false;
 }
 
 void screen_create(World& w, Entity& e) {

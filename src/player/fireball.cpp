@@ -38,13 +38,13 @@ void fireball_create(World& w, Entity& e) {
     f.bulletpower = kBulletPower;
     e.vspeed = kFallSpeed;
     e.image_speed = kFireballAnim;
-    f.bounce = 0;
+    f.bounce = false;
 }
 
 // One frame on, the player has given it its sideways speed: face the way it flies.
 void fireball_timer0(World&, Entity& e) { e.xscale = e.hspeed > 0 ? 1 : -1; }
 
-void fireball_timer1(World&, Entity& e) { fields(e).bounce = 0; }
+void fireball_timer1(World&, Entity& e) { fields(e).bounce = false; }
 
 void fireball_timer2(World& w, Entity& e) { w.destroy(e); }
 
@@ -74,12 +74,12 @@ bool any_wall_beside(World& w, const Entity& e) {
 
 void fireball_wall(World& w, Entity& e, Entity& wall) {
     Fields& f = fields(e);
-    if (f.bounce != 0) return;
+    if (f.bounce) return;
     if (beside(w, e, wall) || any_wall_beside(w, e))
         e.hspeed = -e.hspeed;
     else
         e.vspeed = -e.vspeed;
-    f.bounce = 1;
+    f.bounce = true;
     e.timer[1] = kBounceLock;
 }
 
@@ -116,14 +116,6 @@ constexpr double kBumpThrow = -5;
 constexpr double kAirJumpFactor = 1.2;
 constexpr double kFallCap = 15;
 
-void set_sprite(Entity& e, double sprite) {
-    auto id = static_cast<engine::SpriteId>(sprite);
-    if (e.sprite != id) {
-        e.sprite = id;
-        e.image_index = 0;
-    }
-}
-
 void pet_create(World& w, Entity& e) {
     Fields& f = fields(e);
     f.walksp = f.truesp = kPetWalk;
@@ -132,26 +124,25 @@ void pet_create(World& w, Entity& e) {
     f.accel = kPetAccel;
     f.animsp = kPetAnim;
     f.jumps = f.jumps_used = kPetJumps;
-    f.death = 0;
-    f.hero = 0;
+    f.death = false;
     f.hsp = f.vsp = f.motionspd = 0;
     f.dir = f.gotodir = -1;
-    f.a = 0;
+    f.a = false;
     f.contpatience = 0;
     f.spriteidle = w.sprite("pet_idle");
     f.spritedead = w.sprite("pet_dead");
     f.spritejump = f.spriterun = w.sprite("pet_jump");
     f.spriteattack = w.sprite("pet_attack");
     e.xscale = e.yscale = kPetScale;
-    f.grounded = w.meets(e, 0, 1, k::solid) ? 1 : 0;
-    set_sprite(e, f.grounded == 1 ? f.spriteidle : f.spritejump);
+    f.grounded = w.meets(e, 0, 1, k::solid);
+    change_sprite(e, f.grounded ? f.spriteidle : f.spritejump);
     e.image_speed = f.animsp;
 }
 
 bool on_bumped_block(World& w, const Entity& e) {
     std::vector<Entity*> under;
     w.all_meeting(e, 0, 1, k::block, under);
-    return std::any_of(under.begin(), under.end(), [](Entity* b) { return fields(*b).breakbrick == 1; });
+    return std::any_of(under.begin(), under.end(), [](Entity* b) { return fields(*b).breakbrick; });
 }
 
 void go_to(World& w, Entity& e, const Entity& p) {
@@ -164,10 +155,10 @@ void pet_step(World& w, Entity& e) {
     Fields& f = fields(e);
 
     // 1. The attack plays out where the pet stands, even in mid-air.
-    if (f.a == 1) {
-        if (e.sprite == static_cast<engine::SpriteId>(f.spriteattack) && e.image_index >= kAttackEndFrame) {
-            f.a = 0;
-            e.sprite = static_cast<engine::SpriteId>(f.spriteidle);
+    if (f.a) {
+        if (e.sprite == f.spriteattack && e.image_index >= kAttackEndFrame) {
+            f.a = false;
+            e.sprite = f.spriteidle;
             e.image_index = 0;
         }
         return;
@@ -189,13 +180,13 @@ void pet_step(World& w, Entity& e) {
     if (w.box_distance(e, *p) < kCloseEnough) right = left = false;
 
     // 3.4. Gap hop.
-    if (f.grounded == 1 && !w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) f.vsp = f.jumpsp;
+    if (f.grounded && !w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) f.vsp = f.jumpsp;
 
     // 3.5. Wall hop.
-    if (f.grounded == 1 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
+    if (f.grounded && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
 
     // 3.6. Stuck against a wall in the air for too long: back to the player.
-    if (f.grounded == 0 && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) {
+    if (!f.grounded && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) {
         f.contpatience += 1;
         if (f.contpatience >= kStuckFrames) {
             go_to(w, e, *p);
@@ -204,7 +195,7 @@ void pet_step(World& w, Entity& e) {
     }
 
     // 3.7. Jump along while the player rises.
-    bool jump = pf.grounded == 0 && pf.vsp < 0;
+    bool jump = !pf.grounded && pf.vsp < 0;
 
     // 3.8. Bumped block underfoot.
     if (on_bumped_block(w, e)) f.vsp = kBumpThrow;
@@ -217,7 +208,7 @@ void pet_step(World& w, Entity& e) {
     move_horizontally(w, e);
 
     // 3.15. Grounded again only by the landing below.
-    f.grounded = 0;
+    f.grounded = false;
 
     // 3.16. Jump from the ground, or use an air jump.
     if (jump && w.meets(e, 0, 1, k::solid) && f.vsp == 0) {
@@ -236,7 +227,7 @@ void pet_step(World& w, Entity& e) {
 
     // 3.18. The head bumps a block it hits and stops the rise.
     if (f.vsp < 0 && w.meets(e, 0, f.vsp, k::solid)) {
-        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = 1;
+        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = true;
         for (double n = std::ceil(-f.vsp); n > 0 && !w.meets(e, 0, -1, k::solid); --n) e.y -= 1;
         f.vsp = 0;
     }
@@ -244,7 +235,7 @@ void pet_step(World& w, Entity& e) {
     // 3.19. Landing settles it onto the ground.
     if (f.vsp > 0 && w.meets(e, 0, f.vsp + 1, k::solid)) {
         for (double moves = 0; moves < f.vsp + 1 && !w.meets(e, 0, 1, k::solid); ++moves) e.y += 1;
-        f.grounded = 1;
+        f.grounded = true;
         f.vsp = 0;
     }
 
@@ -253,23 +244,23 @@ void pet_step(World& w, Entity& e) {
     if (f.vsp > kFallCap) f.vsp = kFallCap;
 
     // 3.21. Animation.
-    if (f.grounded == 1) {
-        set_sprite(e, f.hsp != 0 ? f.spriterun : f.spriteidle);
+    if (f.grounded) {
+        change_sprite(e, f.hsp != 0 ? f.spriterun : f.spriteidle);
         e.image_speed = f.animsp;
     } else {
-        set_sprite(e, f.spritejump);
+        change_sprite(e, f.spritejump);
         e.image_speed = 0;
         e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
     }
 
     // 3.22. Air jumps come back on the ground.
-    if (f.grounded == 1) f.jumps_used = f.jumps;
+    if (f.grounded) f.jumps_used = f.jumps;
 
     // 3.23-3.24. Out of the room it comes back to the player: the pet never dies.
-    if (e.y > w.room_height()) f.death = 1;
-    if (f.death == 1) {
+    if (e.y > w.room_height()) f.death = true;
+    if (f.death) {
         go_to(w, e, *p);
-        f.death = 0;
+        f.death = false;
     }
 }
 
@@ -277,10 +268,10 @@ void pet_step(World& w, Entity& e) {
 void pet_enemy(World&, Entity& e, Entity& enemy) {
     if (is_laser(enemy)) return;
     Fields& f = fields(e);
-    fields(enemy).death = 1;
-    e.sprite = static_cast<engine::SpriteId>(f.spriteattack);
+    fields(enemy).death = true;
+    e.sprite = f.spriteattack;
     e.image_speed = kAttackAnim;
-    f.a = 1;
+    f.a = true;
 }
 
 }  // namespace

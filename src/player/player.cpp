@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/body.h"
 #include "game/control.h"
 #include "game/fields.h"
 #include "game/game.h"
@@ -42,14 +43,6 @@ bool is_solid_meeting(World& w, const Entity& e, double dx, double dy) {
     return w.meets(e, dx, dy, k::solid);
 }
 
-void set_sprite(Entity& e, double sprite) {
-    auto id = static_cast<engine::SpriteId>(sprite);
-    if (e.sprite != id) {
-        e.sprite = id;
-        e.image_index = 0;
-    }
-}
-
 void register_key_regions(World& w) {
     double gw = w.input().window_width() / 1200.0, gh = w.input().window_height() / 720.0;
     w.clear_key_regions();
@@ -71,7 +64,7 @@ void player_create(World& w, Entity& e) {
     Fields& f = fields(e);
     {
         SaveFile save(g.data_dir);
-        f.shoot = save.read(save_key::shoot, 0);
+        f.shoot = save.read(save_key::shoot, 0) == 1;
         f.hp = save.read(save_key::hp, 0);
         g.player = save.read(save_key::global_player, save_default::global_player);
     }
@@ -84,16 +77,15 @@ void player_create(World& w, Entity& e) {
     f.animsp = kFallbackAnim;
     f.jumps = 1;
     f.jumps_used = f.jumps;
-    f.death = 0;
-    f.hero = 1;
-    f.thrown = 0;
-    f.stopcontrol = 0;
-    f.damaged = 0;
-    f.invincible = 0;
-    f.vswitch = 0;
+    f.death = false;
+    f.thrown = false;
+    f.stopcontrol = false;
+    f.damaged = false;
+    f.invincible = false;
+    f.vswitch = false;
     f.hsp = 0;
     f.vsp = 0;
-    f.grounded = 1;
+    f.grounded = true;
     f.dir = 1;
     f.motionspd = 0;
     f.accel = kFallbackAccel;
@@ -105,11 +97,11 @@ void player_create(World& w, Entity& e) {
     playerslist(w, e);
 
     if (is_solid_meeting(w, e, 0, 1)) {
-        f.grounded = 1;
-        set_sprite(e, f.spriteidle);
+        f.grounded = true;
+        change_sprite(e, f.spriteidle);
     } else {
-        f.grounded = 0;
-        set_sprite(e, f.spritejump);
+        f.grounded = false;
+        change_sprite(e, f.spritejump);
     }
     e.image_speed = f.animsp;
 
@@ -166,22 +158,22 @@ void touch_enemies(World& w, Entity& e, Fields& f) {
     Game& g = game(w);
     Fields& ef = fields(*enemy);
     if (enemy->y > e.y && (f.vsp > 0 || w.any(k::piranha))) {
-        ef.death = 1;
+        ef.death = true;
         g.score += 200;
         f.vsp = f.jumpsp / 2;
-        f.thrown = 1;
-    } else if (f.damaged == 0 && f.invincible == 0) {
+        f.thrown = true;
+    } else if (!f.damaged && !f.invincible) {
         w.audio().play("sfx_damage", false);
         f.hp -= 1;
-        f.shoot = 0;
-        f.damaged = 1;
+        f.shoot = false;
+        f.damaged = true;
         e.timer[0] = 60;
     }
-    if (f.invincible == 1) {
-        ef.death = 1;
+    if (f.invincible) {
+        ef.death = true;
         g.score += 200;
         f.vsp = f.jumpsp / 4;
-        f.thrown = 1;
+        f.thrown = true;
     }
 }
 
@@ -199,7 +191,7 @@ void player_step(World& w, Entity& e) {
 
     // 3-5. Keyboard, then the pad for what the keyboard left; the goal takes the controls away.
     Signals in = read_signals(w);
-    if (f.stopcontrol == 1) in.right = in.left = in.jump = in.jump_released = in.shoot = false;
+    if (f.stopcontrol) in.right = in.left = in.jump = in.jump_released = in.shoot = false;
 
     // 6-11. Walking with momentum.
     f.walksp = in.run ? f.truesp * kRunFactor : f.truesp;
@@ -230,12 +222,12 @@ void player_step(World& w, Entity& e) {
     e.x += f.hsp;
 
     // 14-16. Jumping: from the ground, or once in the air unless just bounced.
-    f.grounded = 0;
-    if (f.vsp >= 0 && f.thrown == 1) f.thrown = 0;
+    f.grounded = false;
+    if (f.vsp >= 0 && f.thrown) f.thrown = false;
     if (in.jump && is_solid_meeting(w, e, 0, 1) && f.vsp == 0) {
         f.vsp = f.jumpsp;
         w.audio().play("sfx_jump", false);
-    } else if (f.jumps_used > 0 && in.jump && f.thrown == 0) {
+    } else if (f.jumps_used > 0 && in.jump && !f.thrown) {
         if (in.right && !in.left) f.motionspd = f.walksp;
         if (in.left && !in.right) f.motionspd = -f.walksp;
         f.vsp = f.jumpsp / kAirJumpFactor;
@@ -249,7 +241,7 @@ void player_step(World& w, Entity& e) {
         spring->image_speed = 0.5;
         w.audio().play("sfx_spring", false);
         f.vsp = f.jumpsp * 1.5;
-        f.thrown = 1;
+        f.thrown = true;
     }
     if (Entity* chimney = w.meeting(e, 0, 0, k::chimney); chimney && chimney->y > e.y && f.vsp >= 0) {
         int room = w.find_room("hd_level6");
@@ -257,12 +249,12 @@ void player_step(World& w, Entity& e) {
     }
 
     // 20. Releasing the jump early cuts the rise.
-    if (in.jump_released && f.thrown == 0 && f.vsp < -1) f.vsp = f.vsp / kJumpCut;
+    if (in.jump_released && !f.thrown && f.vsp < -1) f.vsp = f.vsp / kJumpCut;
 
     // 21. Standing on a block that was just bumped throws the player up.
-    if (Entity* b = w.meeting(e, 0, 1, k::block); b && fields(*b).breakbrick == 1) {
+    if (Entity* b = w.meeting(e, 0, 1, k::block); b && fields(*b).breakbrick) {
         f.vsp = -5;
-        f.thrown = 1;
+        f.thrown = true;
     }
 
     // 22. Gravity.
@@ -270,7 +262,7 @@ void player_step(World& w, Entity& e) {
 
     // 23. The head bumps one block per frame; one-way platforms let the player rise through.
     if (f.vsp < 0 && is_solid_meeting(w, e, 0, f.vsp) && !w.meets(e, 0, f.vsp, k::oneway)) {
-        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = 1;
+        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = true;
         for (double n = std::ceil(-f.vsp); n > 0 && !is_solid_meeting(w, e, 0, -1); --n) e.y -= 1;
         f.vsp = 0;
     }
@@ -280,7 +272,7 @@ void player_step(World& w, Entity& e) {
         Entity* through = w.meeting(e, 0, 0, k::oneway);
         if (!through || through->y >= e.y) {
             for (double moves = 0; moves < f.vsp + 1 && !is_solid_meeting(w, e, 0, 1); ++moves) e.y += 1;
-            f.grounded = 1;
+            f.grounded = true;
             f.vsp = 0;
         }
     }
@@ -290,23 +282,23 @@ void player_step(World& w, Entity& e) {
     if (f.vsp > kFallCap) f.vsp = kFallCap;
 
     // 27. One fireball at a time.
-    if (in.shoot && !w.any(k::fireball) && f.shoot == 1) {
+    if (in.shoot && !w.any(k::fireball) && f.shoot) {
         double s = f.dir == 1 ? 1 : -1;
         Entity& fb = w.create(k::fireball, e.x + 8 * s, e.y - 62);
         fb.hspeed = 8 * s;
     }
 
     // 28. Animation.
-    if (f.grounded == 1) {
+    if (f.grounded) {
         if (std::fabs(f.hsp) > 0.5) {
-            set_sprite(e, f.spriterun);
+            change_sprite(e, f.spriterun);
             e.image_speed = std::max(0.3 * std::fabs(f.hsp) / f.walksp, 0.1);
         } else {
-            set_sprite(e, f.spriteidle);
+            change_sprite(e, f.spriteidle);
             e.image_speed = f.animsp;
         }
     } else {
-        set_sprite(e, f.spritejump);
+        change_sprite(e, f.spritejump);
         e.image_speed = 0;
         e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
     }
@@ -319,12 +311,12 @@ void player_step(World& w, Entity& e) {
     }
 
     // 30-32. Landing restores the air jump; falling out or a hit while small kills.
-    if (f.grounded == 1) f.jumps_used = f.jumps;
-    if (e.y > w.room_height()) f.death = 1;
-    if (f.hp < 0) f.death = 1;
-    if (f.death == 1) {
+    if (f.grounded) f.jumps_used = f.jumps;
+    if (e.y > w.room_height()) f.death = true;
+    if (f.hp < 0) f.death = true;
+    if (f.death) {
         Entity& body = w.create(k::player_death, e.x, e.y);
-        body.sprite = static_cast<engine::SpriteId>(f.spritedead);
+        body.sprite = f.spritedead;
         w.destroy(e);
         return;
     }
@@ -349,17 +341,17 @@ void player_step(World& w, Entity& e) {
 // Blinking after a hit or a power-up: drawn only in the frames in which the phase turns to 1.
 void player_draw(World& w, Entity& e) {
     Fields& f = fields(e);
-    if (f.damaged == 1) {
-        f.vswitch = f.vswitch == 1 ? 0 : 1;
-        if (f.vswitch != 1) return;
+    if (f.damaged) {
+        f.vswitch = !f.vswitch;
+        if (!f.vswitch) return;
     }
     w.draw_self(e);
 }
 
 void player_timer0(World& w, Entity& e) {
     Fields& f = fields(e);
-    f.damaged = 0;
-    f.invincible = 0;
+    f.damaged = false;
+    f.invincible = false;
     w.audio().set_pitch(kLevelMusic, 1);
 }
 
@@ -413,11 +405,10 @@ void playerslist(World& w, Entity& e) {
     f.accel = 0.4;
     f.jumps = 1;
     f.jumps_used = 1;
-    f.death = 0;
-    f.thrown = 0;
-    f.stopcontrol = 0;
-    f.damaged = 0;
-    f.hero = 1;
+    f.death = false;
+    f.thrown = false;
+    f.stopcontrol = false;
+    f.damaged = false;
     const char* who = g.player == 1 ? "nerlo" : "rummo";
     auto sprite = [&](const char* pose) { return w.sprite(std::string(who) + "_" + pose); };
     f.spriteidle = sprite("idle");
