@@ -147,7 +147,7 @@ TEST(Replay, MalformedLinesAreReportedWithFileAndLine) {
         {"1 touch 10 down", "expected the position X Y"},
         {"1 touch ten 20 down", "expected the position X Y"},
         {"1 touch 10 20", "missing down or up"},
-        {"1 pad b down", "unknown pad button 'b'"},
+        {"1 pad y down", "unknown pad button 'y'"},
         {"1 pad", "missing the button"},
         {"1 pad7 a down", "unknown pad 'pad7'"},
         {"1 finger 0 10 10 down", "finger number"},

@@ -39,6 +39,7 @@ struct Options {
     std::string host, join;  // a two-player session, as the lobby starts one
     std::optional<int> debuglevel;
     bool no_traversal = false, realtime = false;
+    bool touch = false, frame_skip = false;
 };
 
 // Keeps real time: each frame's deadline is the start plus frames / rate, so there is no drift, and
@@ -90,6 +91,8 @@ int run(const Options& opt) {
     so.seed = opt.seed;
     so.first_room = opt.room;
     so.room_file = opt.room_file;
+    so.touch = opt.touch;
+    so.frame_skip = opt.frame_skip;
     std::vector<std::string> errors;
     auto session = game::Session::create(so, errors);
     for (const auto& e : errors) std::cerr << e << "\n";
@@ -212,6 +215,8 @@ int main(int argc, char** argv) {
     app.add_option("--replay", opt.replay, "Play the input back from this file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame drawn");
     app.add_option("--trace", opt.trace, "Write one JSON line per frame about the player");
+    app.add_flag("--touch", opt.touch, "Draw the touch buttons from the start (else once the screen is touched)");
+    app.add_flag("--frame-skip", opt.frame_skip, "Put the frame skipper in every level: slow devices draw every other frame");
     app.add_option("--master", opt.master, "Numeric IPv4 address of the master server for two-player games");
     app.add_option("--host", opt.host, "Host a two-player game on this UDP port (1 to 65535)");
     app.add_option("--join", opt.join, "Join the two-player game at ADDRESS:PORT (numeric IPv4)");

@@ -45,8 +45,9 @@ constexpr std::array<std::pair<SDL_Scancode, Key>, 10> kKeys = {{
     {SDL_SCANCODE_ESCAPE, Key::escape},
 }};
 
-constexpr std::array<std::pair<SDL_GameControllerButton, PadButton>, 7> kPadButtons = {{
+constexpr std::array<std::pair<SDL_GameControllerButton, PadButton>, engine::kPadButtonCount> kPadButtons = {{
     {SDL_CONTROLLER_BUTTON_A, PadButton::a},
+    {SDL_CONTROLLER_BUTTON_B, PadButton::b},
     {SDL_CONTROLLER_BUTTON_X, PadButton::x},
     {SDL_CONTROLLER_BUTTON_START, PadButton::start},
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::dpad_left},

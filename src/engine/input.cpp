@@ -8,7 +8,7 @@ namespace {
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {"left", "right", "up",    "down",  "space",
                                                                "z",    "x",     "enter", "escape"};
 constexpr std::array<std::string_view, kPadButtonCount> kPadNames = {
-    "a", "x", "start", "dpad_left", "dpad_right", "dpad_up", "dpad_down"};
+    "a", "x", "start", "dpad_left", "dpad_right", "dpad_up", "dpad_down", "b"};
 }  // namespace
 
 std::string_view key_name(Key k) { return kKeyNames[static_cast<size_t>(k)]; }
@@ -47,13 +47,24 @@ void InputState::advance(const RawInput& raw, const std::vector<KeyRegion>& regi
     }
     prev_pointer_down_ = pointer_down_;
     pointer_down_ = !raw.pointers.empty();
+    bool tap_ends = tapped_;
+    tapped_ = false;
     if (pointer_down_) {
         pointer_x_ = raw.pointers.front().x;
         pointer_y_ = raw.pointers.front().y;
+    } else if (tap_ends) {
+        // A tap comes up where it went down.
     } else {
         pointer_x_ = raw.mouse_x;
         pointer_y_ = raw.mouse_y;
     }
+}
+
+void InputState::tap(double window_x, double window_y) {
+    pointer_down_ = true;
+    pointer_x_ = window_x;
+    pointer_y_ = window_y;
+    tapped_ = true;
 }
 
 bool InputState::pad_held(int slot, PadButton b) const {

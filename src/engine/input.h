@@ -14,7 +14,7 @@
 namespace engine {
 
 enum class Key : uint8_t { left, right, up, down, space, z, x, enter, escape, count };
-enum class PadButton : uint8_t { a, x, start, dpad_left, dpad_right, dpad_up, dpad_down, count };
+enum class PadButton : uint8_t { a, x, start, dpad_left, dpad_right, dpad_up, dpad_down, b, count };
 
 inline constexpr int kKeyCount = static_cast<int>(Key::count);
 inline constexpr int kPadButtonCount = static_cast<int>(PadButton::count);
@@ -62,6 +62,8 @@ public:
     bool held(Key k) const { return held_[idx(k)]; }
     bool pressed(Key k) const { return held_[idx(k)] && !prev_held_[idx(k)]; }
     bool released(Key k) const { return !held_[idx(k)] && prev_held_[idx(k)]; }
+    // Pressed on the keyboard itself, not through an on-screen key region.
+    bool pressed_on_keyboard(Key k) const { return raw_.keys[idx(k)] && !prev_raw_.keys[idx(k)]; }
 
     bool pad_connected(int slot) const { return raw_.pads[static_cast<size_t>(slot)].connected; }
     bool pad_held(int slot, PadButton b) const;
@@ -77,6 +79,10 @@ public:
     double pointer_x() const { return pointer_x_; }  // window pixels
     double pointer_y() const { return pointer_y_; }
 
+    // A tap made for the player (a key pressing the focused button): the pointer goes down at this
+    // window position in the current frame and comes up there in the next, as a touch would.
+    void tap(double window_x, double window_y);
+
     int window_width() const { return raw_.window_width; }
     int window_height() const { return raw_.window_height; }
     const RawInput& raw() const { return raw_; }
@@ -87,6 +93,7 @@ private:
     std::bitset<kKeyCount> held_, prev_held_;
     bool pointer_down_ = false, prev_pointer_down_ = false;
     double pointer_x_ = 0, pointer_y_ = 0;
+    bool tapped_ = false;  // the pointer is down for a tap, to come up where it is
 };
 
 }  // namespace engine

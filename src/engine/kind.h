@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/geometry.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -22,6 +23,16 @@ inline constexpr KindId kNoKind = 0xFFFF;
 inline constexpr int kTimerCount = 12;
 
 using Handler = void (*)(World&, Entity&);
+
+// A place on an entity that keys and pads can focus and press (as a tap at its centre would), in
+// room coordinates. `back` > 0 marks what Escape or the pad's B presses: the highest wins. The focus
+// starts on the first target that is `first`, else on the oldest entity's first target.
+struct FocusTarget {
+    Rect rect;
+    int back = 0;
+    bool first = false;
+};
+using FocusHandler = void (*)(World&, const Entity&, std::vector<FocusTarget>&);
 using ContactHandler = void (*)(World&, Entity& self, Entity& other);
 
 // Game fields live in a record the game defines; the engine only creates, keeps and destroys it.
@@ -53,6 +64,7 @@ struct Handlers {
     Handler room_start = nullptr;
     Handler room_end = nullptr;
     Handler dialog = nullptr;  // an asynchronous prompt was answered: World::dialog_answer()
+    FocusHandler focus = nullptr;  // the entity's focusable places, in the order focus visits first
 };
 
 struct Kind {
@@ -64,6 +76,8 @@ struct Kind {
     bool persistent = false;
     bool visible = true;
     int depth = 0;                // larger is drawn further back
+    // Focus goes only to the entities of the highest layer on screen (a dialog over a room's buttons).
+    int focus_layer = 0;
     DataFactory make_data = nullptr;  // none: the table's default
 };
 

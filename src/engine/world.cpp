@@ -70,6 +70,12 @@ double World::pointer_room_y() const {
     return view_.top + input_.pointer_y() * view_.height / h;
 }
 
+void World::tap(double room_x, double room_y) {
+    double w = input_.window_width() > 0 ? input_.window_width() : 1200;
+    double h = input_.window_height() > 0 ? input_.window_height() : 720;
+    input_.tap((room_x - view_.left) * w / view_.width, (room_y - view_.top) * h / view_.height);
+}
+
 void World::deliver_dialog_answer(const DialogAnswer& answer) {
     dialog_answer_ = answer;
     walk_active([&](Entity& e) {
@@ -715,6 +721,7 @@ void World::draw() {
     c.set_shader(false);
     c.set_camera(0, 0);
     pass(&Handlers::draw_screen, false);
+    for (auto& f : screen_overlays_) f(*this);
     c.end_frame();
 }
 

@@ -62,6 +62,9 @@ public:
     void add_key_region(Key key, const Rect& window_rect) { key_regions_.push_back({key, window_rect}); }
     void clear_key_regions() { key_regions_.clear(); }
     const std::vector<KeyRegion>& key_regions() const { return key_regions_; }
+    // A tap at a room position, made in this frame (it comes up in the next): what a key pressing a
+    // focused button does. Call it before the pointer events of the frame (a before-frame hook).
+    void tap(double room_x, double room_y);
     // The pointer in room coordinates (the view maps the 1200 by 720 window onto the room).
     double pointer_room_x() const;
     double pointer_room_y() const;
@@ -168,6 +171,8 @@ public:
     // --- Frame ----------------------------------------------------------------------------------
     // Runs before the begin step of every frame (network events are delivered here).
     void add_before_frame(std::function<void(World&)> f) { before_frame_.push_back(std::move(f)); }
+    // Draws last in the screen-space layer of every drawn frame, over every entity.
+    void add_screen_overlay(std::function<void(World&)> f) { screen_overlays_.push_back(std::move(f)); }
     void step_frame();
     long frame() const { return frame_; }
     // Frames run in the last whole second, and the rate the last frame's length alone would give.
@@ -243,6 +248,7 @@ private:
     bool pending_restart_ = false;
     std::function<void(World&)> game_start_;
     std::vector<std::function<void(World&)>> before_frame_;
+    std::vector<std::function<void(World&)>> screen_overlays_;
 
     std::vector<std::unique_ptr<Entity>> slots_;
     std::vector<uint32_t> generations_;

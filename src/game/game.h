@@ -17,6 +17,11 @@ struct Game final : engine::WorldData {
     double client = 0;
 
     std::filesystem::path data_dir;  // where "gamedata.ini" lives
+    // The touch buttons are drawn once a finger has touched the screen in this run, or always when
+    // the command line asks for them.
+    bool touched = false, touch_always = false;
+    // Every level room holds the frame skipper when the command line asks for it.
+    bool frame_skip = false;
     engine::EntityId control = engine::kNoEntity;
     engine::EntityId vorn = engine::kNoEntity;  // `vorn_object`: the multiplayer engine's entity
 };

@@ -5,6 +5,7 @@
 
 #include "game/fields.h"
 #include "game/game.h"
+#include "game/kinds.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ namespace {
 // Every level room turns the heads-up display on.
 void level_code(engine::World& w) {
     if (engine::Entity* c = w.get(game(w).control)) fields(*c).ingame = true;
+    if (game(w).frame_skip) w.create(k::KPX_FrameSkip_obj, 0, 0);
 }
 
 }  // namespace

@@ -24,10 +24,11 @@ void draw_menu_text(engine::World& w, double x, double y, std::string_view s, en
 // The two buttons of the game's small offers (continue, unlock a world): where a release counts,
 // relative to the offer's position, every bound strict.
 enum class OfferButton { none, left, right };
+inline constexpr engine::Rect kOfferLeft{120, 153, 193.5, 223.5}, kOfferRight{240, 153, 315, 223.5};
 inline OfferButton offer_button_at(double dx, double dy) {
-    if (!(dy > 153 && dy < 223.5)) return OfferButton::none;
-    if (dx > 120 && dx < 193.5) return OfferButton::left;
-    if (dx > 240 && dx < 315) return OfferButton::right;
+    auto inside = [&](const engine::Rect& r) { return dx > r.left && dx < r.right && dy > r.top && dy < r.bottom; };
+    if (inside(kOfferLeft)) return OfferButton::left;
+    if (inside(kOfferRight)) return OfferButton::right;
     return OfferButton::none;
 }
 

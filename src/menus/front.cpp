@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "game/control.h"
 #include "game/fields.h"
+#include "game/focus.h"
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/level_table.h"
@@ -199,6 +200,12 @@ void unlock_released(World& w, Entity& e) {
     }
 }
 
+// Close (or back to the offer) on the left, buy on the right.
+void offer_focus(World&, const Entity& e, std::vector<engine::FocusTarget>& out) {
+    out.push_back(focus_at(e, kOfferLeft.left, kOfferLeft.top, kOfferLeft.right, kOfferLeft.bottom, kBack));
+    out.push_back(focus_at(e, kOfferRight.left, kOfferRight.top, kOfferRight.right, kOfferRight.bottom));
+}
+
 void unlock_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
@@ -250,11 +257,13 @@ void register_front_kinds(engine::KindTable& t, const engine::SpriteBank& sprite
         b.sprite = sprites.find(sprite);
         b.depth = -100;
         b.on.create = still;
+        b.on.focus = focus_whole<>;
         return b;
     };
     auto& title = button(k::title, "title", "title");
     title.on.create = nullptr;
     title.on.step = title_step;
+    title.on.focus = nullptr;
     button(k::single_player, "single_player", "single_player").on.pointer_released = single_player_released;
 
     auto& nerlo = button(k::select_nerlo, "select_nerlo", "select_nerlo");
@@ -280,6 +289,8 @@ void register_front_kinds(engine::KindTable& t, const engine::SpriteBank& sprite
     unlock.on.destroy = unlock_destroy;
     unlock.on.pointer_released = unlock_released;
     unlock.on.draw = unlock_draw;
+    unlock.on.focus = offer_focus;
+    unlock.focus_layer = kDialogLayer;
 
     auto& prev = button(k::previous, "previous", "previous");
     prev.on.pointer_released = step_button_released;
@@ -287,7 +298,10 @@ void register_front_kinds(engine::KindTable& t, const engine::SpriteBank& sprite
     auto& next = button(k::next, "next", "next");
     next.on.pointer_released = step_button_released;
     next.on.timer[0] = step_button_timer0<1>;
-    button(k::exit, "exit", "exit").on.pointer_released = exit_released;
+    prev.on.focus = focus_whole<kWeakBack>;
+    auto& exit = button(k::exit, "exit", "exit");
+    exit.on.pointer_released = exit_released;
+    exit.on.focus = focus_whole<kBack>;
     button(k::gotoshop, "gotoshop", "gotoshop").on.pointer_released = gotoshop_released;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/dialogs.h"
 #include "engine/world.h"
 #include "game/fields.h"
+#include "game/focus.h"
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/save_file.h"
@@ -79,6 +80,11 @@ void volume_pressed(World& w, Entity& e) {
     save_mute(w, e);
 }
 
+// Only the toggle of the paused screen: the one made at the start of the game goes at once.
+void volume_focus(World& w, const Entity& e, std::vector<engine::FocusTarget>& out) {
+    if (paused(w)) focus_whole<>(w, e, out);
+}
+
 void volume_destroy(World& w, Entity& e) { save_mute(w, e); }
 
 // --- pausemenu: resume, restart, quit, and the quit confirmation ------------------------------------
@@ -112,30 +118,52 @@ void restart_level(World& w) {
     }
 }
 
+// The entries, relative to the menu's position. Page 0: resume, restart, the inert entry, quit;
+// page 1: quit for good, and back.
+constexpr engine::Rect kResume{80, 100, 240, 170}, kRestart{80, 170, 240, 240}, kInert{80, 250, 240, 320},
+    kQuit{80, 330, 240, 400};
+constexpr engine::Rect kQuitForGood{40, 315, 114, 400}, kQuitBack{210, 315, 290, 400};
+
+bool inside(double mx, double my, const engine::Rect& r) {
+    return inside(mx, r.left, r.right) && inside(my, r.top, r.bottom);
+}
+
 void pausemenu_released(World& w, Entity& e) {
     double mx = w.pointer_room_x() - e.x, my = w.pointer_room_y() - e.y;
     if (e.image_index == 0) {
-        if (!inside(mx, 80, 240)) return;
-        if (inside(my, 100, 170)) {
+        if (inside(mx, my, kResume)) {
             // As a press on the pause button does: the button thaws the level in its step.
             game(w).pause = 0;
             w.for_each(k::oPause_Mobile, [](Entity& b) { fields(b).d = true; });
             coin(w);
-        } else if (inside(my, 170, 240)) {
+        } else if (inside(mx, my, kRestart)) {
             restart_level(w);
-        } else if (inside(my, 250, 320)) {
+        } else if (inside(mx, my, kInert)) {
             coin(w);
-        } else if (inside(my, 330, 400)) {
+        } else if (inside(mx, my, kQuit)) {
             e.image_index = 1;
             coin(w);
         }
-    } else if (inside(my, 315, 400)) {
-        if (inside(mx, 40, 114)) {
-            death(w);
-            w.restart_game();
-        } else if (inside(mx, 210, 290)) {
-            e.image_index = 0;
-        }
+    } else if (inside(mx, my, kQuitForGood)) {
+        death(w);
+        w.restart_game();
+    } else if (inside(mx, my, kQuitBack)) {
+        e.image_index = 0;
+    }
+}
+
+// The inert entry takes no focus: it does nothing but sound.
+void pausemenu_focus(World&, const Entity& e, std::vector<engine::FocusTarget>& out) {
+    auto at = [&](const engine::Rect& r, int back = kNoBack, bool first = false) {
+        out.push_back(focus_at(e, r.left, r.top, r.right, r.bottom, back, first));
+    };
+    if (e.image_index == 0) {
+        at(kResume, kNoBack, true);
+        at(kRestart);
+        at(kQuit);
+    } else {
+        at(kQuitBack, kBack);
+        at(kQuitForGood);
     }
 }
 
@@ -229,19 +257,27 @@ void register_overlay_kinds(engine::KindTable& t, const engine::SpriteBank& spri
     vol.on.step = volume_step;
     vol.on.pointer_pressed = volume_pressed;
     vol.on.destroy = volume_destroy;
+    vol.on.focus = volume_focus;
+    vol.focus_layer = kPausedLayer;
 
     auto& menu = element(k::pausemenu, "pausemenu");
     menu.on.create = pausemenu_create;
     menu.on.step = gone_when_running;
     menu.on.pointer_released = pausemenu_released;
     menu.on.draw = pausemenu_draw;
+    menu.on.focus = pausemenu_focus;
+    menu.focus_layer = kPausedLayer;
 
     auto& info = element(k::info, "info");
     info.on.step = gone_when_running;
     info.on.pointer_released = info_released;
+    info.on.focus = focus_whole<>;
+    info.focus_layer = kPausedLayer;
     auto& tip = element(k::tip, "tip");
     tip.on.step = gone_when_running;
     tip.on.pointer_released = tip_released;
+    tip.on.focus = focus_whole<>;
+    tip.focus_layer = kPausedLayer;
     element(k::shop, "shop").on.step = gone_when_running;
 
     auto& panel = element(k::instructions, "instructions");
@@ -250,13 +286,21 @@ void register_overlay_kinds(engine::KindTable& t, const engine::SpriteBank& spri
     panel.on.step = gone_when_running;
     panel.on.pointer_held = instructions_held;
     panel.on.draw = instructions_draw;
+    panel.on.focus = focus_whole<kBack>;
+    panel.focus_layer = kPanelLayer;
 
     auto& credits = element(k::credits, "credits");
     credits.sprite = engine::kNoSprite;
     credits.on.draw = credits_draw;
-    element(k::goto_credits, "goto_credits").on.pointer_released = goto_credits_released;
-    element(k::facebook, "facebook").on.pointer_pressed = link_pressed<kFacebookPage>;
-    element(k::twitter, "twitter").on.pointer_pressed = link_pressed<kTwitterPage>;
+    auto& to_credits = element(k::goto_credits, "goto_credits");
+    to_credits.on.pointer_released = goto_credits_released;
+    to_credits.on.focus = focus_whole<>;
+    auto& facebook = element(k::facebook, "facebook");
+    facebook.on.pointer_pressed = link_pressed<kFacebookPage>;
+    facebook.on.focus = focus_whole<>;
+    auto& twitter = element(k::twitter, "twitter");
+    twitter.on.pointer_pressed = link_pressed<kTwitterPage>;
+    twitter.on.focus = focus_whole<>;
 }
 
 }  // namespace game

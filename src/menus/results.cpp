@@ -4,6 +4,7 @@
 
 #include "engine/world.h"
 #include "game/fields.h"
+#include "game/focus.h"
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/level_table.h"
@@ -115,6 +116,13 @@ void screen_released(World& w, Entity& e) {
 }
 
 
+// Title (the way back), again, next.
+void screen_focus(World&, const Entity& e, std::vector<engine::FocusTarget>& out) {
+    for (const Box* b : {&kTitle, &kAgain, &kNext}) {
+        out.push_back(focus_at(e, b->left, 368, b->right, 417, b == &kTitle ? kBack : kNoBack));
+    }
+}
+
 void screen_draw_end(World& w, Entity& e) {
     Screen s = screen_of(e.kind);
     constexpr engine::Colour kNavy = 0x000080;
@@ -144,6 +152,7 @@ void register_results_kinds(engine::KindTable& t, const engine::SpriteBank& spri
         screen.on.create = screen_create;
         screen.on.pointer_released = screen_released;
         screen.on.draw_end = screen_draw_end;
+        screen.on.focus = screen_focus;
     }
 }
 

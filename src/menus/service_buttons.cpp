@@ -9,6 +9,7 @@
 #include <array>
 
 #include "engine/world.h"
+#include "game/focus.h"
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/save_file.h"
@@ -101,11 +102,13 @@ void register_service_kinds(engine::KindTable& t, const engine::SpriteBank& spri
     ach.depth = -100;
     ach.on.create = report;
     ach.on.pointer_released = achievements_released;
+    ach.on.focus = focus_whole<>;
     auto& boards = t.define(k::leaderboards, "leaderboards");
     boards.sprite = sprites.find("leaderboards");
     boards.depth = -100;
     boards.on.create = report;
     boards.on.pointer_released = leaderboards_released;
+    boards.on.focus = focus_whole<>;
     register_service_screen_kinds(t, sprites);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/world.h"
+#include "game/focus.h"
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/text.h"
@@ -143,6 +144,8 @@ void register_service_screen_kinds(engine::KindTable& t, const engine::SpriteBan
     panel.on.destroy = panel_destroy;
     panel.on.pointer_released = panel_released;
     panel.on.draw = panel_draw;
+    panel.on.focus = focus_whole<kBack>;
+    panel.focus_layer = kDialogLayer;
 
     auto& toast = t.define(k::service_toast, "service_toast");
     toast.sprite = sprites.find("service_toast");

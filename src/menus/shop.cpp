@@ -8,6 +8,7 @@
 
 #include "engine/world.h"
 #include "game/fields.h"
+#include "game/focus.h"
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/save_file.h"
@@ -94,6 +95,7 @@ void register_shop_kinds(engine::KindTable& t, const engine::SpriteBank& sprites
         b.sprite = sprites.find(name);
         b.depth = -100;
         b.on.create = button_create;
+        b.on.focus = focus_whole<>;
         return b;
     };
     auto& jump = button(k::upgrade_jump, "upgrade_jump");

@@ -4,6 +4,7 @@
 #include "engine/world.h"
 #include "game/control.h"
 #include "game/fields.h"
+#include "game/focus.h"
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/level_table.h"
@@ -119,6 +120,14 @@ void offer_released(World& w, Entity& e) {
     }
 }
 
+// Continue first, so that a jump pressed on and on as the offer comes up never gives the run up;
+// on the second page the left button is the way back to the first.
+void offer_focus(World&, const Entity& e, std::vector<engine::FocusTarget>& out) {
+    out.push_back(focus_at(e, kOfferRight.left, kOfferRight.top, kOfferRight.right, kOfferRight.bottom, kNoBack, true));
+    out.push_back(focus_at(e, kOfferLeft.left, kOfferLeft.top, kOfferLeft.right, kOfferLeft.bottom,
+                           e.image_index == 1 ? kBack : kNoBack));
+}
+
 // The page's words, over the panel.
 void offer_draw(World& w, Entity& e) {
     w.draw_self(e);
@@ -164,6 +173,8 @@ void register_death_kinds(engine::KindTable& t, const engine::SpriteBank& sprite
     offer.on.create = offer_create;
     offer.on.pointer_released = offer_released;
     offer.on.draw = offer_draw;
+    offer.on.focus = offer_focus;
+    offer.focus_layer = kDialogLayer;
 
     auto& badge = t.define(k::coinshop, "coinshop");
     badge.sprite = sprites.find("coinhd");

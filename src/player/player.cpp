@@ -373,6 +373,18 @@ template <const ButtonPlace& P>
 void button_step(World& w, Entity& e) {
     e.x = w.view().left + P.x;
     e.y = w.view().top + P.y;
+    // A finger (never the mouse) shows that this is a touch screen.
+    for (const engine::PointerRaw& p : w.input().raw().pointers) {
+        if (p.id >= 1) game(w).touched = true;
+    }
+}
+
+// The touch buttons would hide the level from a player with keys or a pad: they show once the
+// screen has been touched in this run, or always where the command line asks for them. Their key
+// regions work either way.
+void button_draw(World& w, Entity& e) {
+    const Game& g = game(w);
+    if (g.touched || g.touch_always) w.draw_self(e);
 }
 
 void create_buttons_create(World& w, Entity&) {
@@ -436,16 +448,19 @@ void register_player_kinds(engine::KindTable& t, const engine::SpriteBank& sprit
     a.depth = -1000;
     a.on.create = button_create<kButtonA>;
     a.on.step = button_step<kButtonA>;
+    a.on.draw = button_draw;
     auto& b = t.define(k::button_b, "button_b");
     b.sprite = sprites.find("button_b");
     b.depth = -1000;
     b.on.create = button_create<kButtonB>;
     b.on.step = button_step<kButtonB>;
+    b.on.draw = button_draw;
     auto& pad = t.define(k::controller, "controller");
     pad.sprite = sprites.find("controller");
     pad.depth = -1000;
     pad.on.create = button_create<kPad>;
     pad.on.step = button_step<kPad>;
+    pad.on.draw = button_draw;
 
 }
 

@@ -12,6 +12,7 @@
 #include "game/kinds.h"
 #include "game/rooms.h"
 #include "game/save_file.h"
+#include "menus/focus.h"
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
 
@@ -47,6 +48,9 @@ std::string json_string(std::string_view text) {
 
 }  // namespace
 
+Session::Session() = default;
+Session::~Session() = default;
+
 std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<std::string>& errors) {
     std::unique_ptr<Session> s(new Session());
     if (!engine::load_sprite_dir(o.asset_dir / "sprites", s->sprites_, errors)) return nullptr;
@@ -56,6 +60,8 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     auto g = std::make_unique<Game>();
     g->data_dir = o.data_dir;
     SaveFile::tidy(o.data_dir);
+    g->touch_always = o.touch;
+    g->frame_skip = o.frame_skip;
     w.set_data(std::move(g));
     w.random().reseed(o.seed);
     w.set_game_start(start_game);
@@ -68,6 +74,11 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     hooks.unlocked = [world](std::string_view id) { show_unlock_toast(*world, id); };
     s->service_ = std::make_unique<LocalGameService>(o.data_dir, std::move(hooks));
     w.set_game_service(s->service_.get());
+    // Keys and pads on every screen.
+    s->focus_ = std::make_unique<MenuFocus>();
+    MenuFocus* focus = s->focus_.get();
+    w.add_before_frame([focus](engine::World& at) { focus->before_frame(at); });
+    w.add_screen_overlay([focus](engine::World& at) { focus->draw(at); });
     if (!load_rooms(w, o.asset_dir / "rooms", errors)) return nullptr;
 
     s->first_room_ = 0;  // the first room of the order: the title

@@ -14,6 +14,8 @@
 
 namespace game {
 
+class MenuFocus;
+
 // Defines every kind of the game in `table` and finishes it: the one place that knows every subsystem.
 void register_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
 
@@ -23,14 +25,18 @@ struct SessionOptions {
     uint64_t seed = 1;
     std::string first_room;                 // empty: the first room of the order
     std::filesystem::path room_file;        // a room file played in place of the first room
+    bool touch = false;                     // draw the touch buttons from the start
+    bool frame_skip = false;                // every level room holds the frame skipper
 };
 
 class Session {
 public:
     // Null, with messages in `errors`, when the content cannot be loaded or the room is unknown.
+    ~Session();
     static std::unique_ptr<Session> create(const SessionOptions& options, std::vector<std::string>& errors);
 
     engine::World& world() { return *world_; }
+    MenuFocus& focus() { return *focus_; }
     const engine::SpriteBank& sprites() const { return sprites_; }
     const engine::KindTable& kinds() const { return kinds_; }
     // Starts the game in its first room (or the one the options named).
@@ -47,12 +53,13 @@ public:
     std::string trace_json();
 
 private:
-    Session() = default;
+    Session();
     std::string player_json();
 
     engine::SpriteBank sprites_;
     engine::KindTable kinds_;
-    std::unique_ptr<engine::GameService> service_;  // the world holds it: it goes after the world
+    std::unique_ptr<engine::GameService> service_;
+    std::unique_ptr<MenuFocus> focus_;  // the world holds it: it goes after the world
     std::unique_ptr<engine::World> world_;
     int first_room_ = 0;
 };
