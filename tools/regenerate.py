@@ -31,6 +31,7 @@ STAGES = [
         "tools/art/make_enemies.py",
         "tools/art/make_enemies_more.py",
         "tools/art/make_fireball.py",
+        "tools/art/make_focus.py",
         "tools/art/make_font.py",
         "tools/art/make_goals.py",
         "tools/art/make_overlays.py",
