@@ -2,11 +2,17 @@
 // tried out from anywhere.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,7 +68,8 @@ TEST(CommandLine, ReportAfterFramesInTheFirstLevel) {
     EXPECT_NE(title.out.find("\"room\":\"menu\""), std::string::npos) << "the game opens on its title\n" << title.out;
     Outcome r = run_game("--headless --room hd_level --frames 5 --report --data-dir " + data.string());
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const char* field : {"\"room\":\"hd_level\"", "\"frame\":5", "\"score\":0", "\"lives\":2", "\"coins\":0",
+    // Frames are numbered from 0, as in replays: the report names the last of the five.
+    for (const char* field : {"\"room\":\"hd_level\"", "\"frame\":4", "\"score\":0", "\"lives\":2", "\"coins\":0",
                               "\"entities\":", "\"kinds\":{", "\"player\":1", "\"player\":{\"x\":", "\"grounded\":1"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
     std::filesystem::remove_all(data);
@@ -96,7 +103,93 @@ TEST(CommandLine, ARecordedRunReplaysToTheSameReport) {
     ASSERT_EQ(second.status, 0) << second.out;
     auto report = [](const std::string& out) { return out.substr(out.rfind("{\"room\"")); };
     EXPECT_EQ(report(first.out), report(second.out));
-    EXPECT_NE(report(first.out).find("\"frame\":900"), std::string::npos);
+    EXPECT_NE(report(first.out).find("\"frame\":899"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An output option naming one of the inputs would cut it to nothing before it is read.
+TEST(CommandLine, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+    auto dir = scratch("same");
+    const auto d = dir.string();
+    std::ofstream(dir / "run.replay") << "0 right down\n";
+    std::ofstream(dir / "my.room") << "room my_try\nsize 1200 720\n";
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "gamedata.ini") << "[save1]\nmoney=5\n";
+    std::filesystem::create_symlink(dir / "my.room", dir / "other name.room");
+    const std::string common = " --headless --frames 2 --data-dir " + d + "/data";
+    struct Case {
+        std::string args, says;
+    };
+    for (const Case& c : {Case{"--replay " + d + "/run.replay --record " + d + "/run.replay", "--replay"},
+                          Case{"--replay " + d + "/run.replay --trace " + d + "/data/../run.replay", "--replay"},
+                          Case{"--room-file " + d + "/my.room --record '" + d + "/other name.room'", "--room-file"},
+                          Case{"--room-file " + d + "/my.room --screenshot " + d + "/my.room", "--room-file"},
+                          Case{"--trace " + d + "/data/gamedata.ini", "the save file"},
+                          Case{"--record " + d + "/out --trace " + d + "/./out", "the same file"}}) {
+        Outcome r = run_game(c.args + common);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+    EXPECT_EQ(slurp(dir / "run.replay"), "0 right down\n");
+    EXPECT_EQ(slurp(dir / "my.room"), "room my_try\nsize 1200 720\n");
+    EXPECT_EQ(slurp(dir / "data" / "gamedata.ini"), "[save1]\nmoney=5\n");
+    std::filesystem::remove_all(dir);
+}
+
+// A pipe or a device where a file is expected is refused at once; a file far too large is refused
+// before it is read; a write that fails (a full disk) is an error, not a success.
+TEST(CommandLine, InputsThatAreNoFilesAndOutputsThatCannotBeWrittenFail) {
+    auto dir = scratch("paths");
+    const auto d = dir.string();
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    {
+        std::ofstream(dir / "huge.replay");
+        std::filesystem::resize_file(dir / "huge.replay", (64u << 20) + 1);  // sparse: nothing written
+    }
+    const std::string common = " --headless --frames 3 --data-dir " + d + "/data";
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    for (const Case& c : {Case{"--replay /dev/zero", 2, "/dev/zero: not a regular file"},
+                          Case{"--replay " + d + "/pipe", 2, "pipe: not a regular file"},
+                          Case{"--replay " + d + "/huge.replay", 2, "larger than 67108864 bytes"},
+                          Case{"--room-file /dev/zero", 1, "/dev/zero:0: cannot read the room file: not a regular file"},
+                          Case{"--room-file " + d + "/pipe", 1, "cannot read the room file: not a regular file"},
+                          Case{"--record /dev/full", 1, "cannot write the replay /dev/full"},
+                          Case{"--trace /dev/full", 1, "cannot write the trace file /dev/full"},
+                          Case{"--screenshot /dev/full", 1, "cannot write /dev/full"}}) {
+        Outcome r = run_game(c.args + common);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// One numbering everywhere: a replay's line for frame K shows in the trace line numbered K, the
+// trace starts at 0, and the report names the frame of the last trace line.
+TEST(CommandLine, TheTraceTheReportAndReplaysNumberFramesAlike) {
+    auto dir = scratch("numbering");
+    std::ofstream(dir / "walk.replay") << "10 right down\n";
+    Outcome r = run_game("--headless --room hd_level --frames 20 --report --replay " + (dir / "walk.replay").string() +
+                         " --trace " + (dir / "trace").string() + " --data-dir " + (dir / "data").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> lines;
+    std::istringstream trace(slurp(dir / "trace"));
+    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 20u);
+    for (size_t f = 0; f < lines.size(); ++f)
+        EXPECT_EQ(lines[f].rfind("{\"frame\":" + std::to_string(f) + ",", 0), 0u) << lines[f];
+    const auto x_of = [](const std::string& line) { return line.substr(line.find("\"x\":"), 12); };
+    EXPECT_EQ(x_of(lines[9]), x_of(lines[0])) << "nothing held up to frame 9";
+    EXPECT_NE(x_of(lines[10]), x_of(lines[9])) << "the key pressed at frame 10 moves the player in frame 10";
+    EXPECT_NE(r.out.find("\"frame\":19,"), std::string::npos) << r.out;
     std::filesystem::remove_all(dir);
 }
 

@@ -68,13 +68,33 @@ TEST_F(RoomOrder, MalformedRoomFilesAreReportedWithTheirLine) {
         const char* text;
         const char* error;
     };
+    const char* kBadSize = "x.room:2: size needs a width and height from 1 to 262144, and at most 4294967296 pixels in all";
+    const char* kBadPlace = "x.room:3: place needs a kind, and an x and y each within 16777216 of the room's corner";
+    const char* kBadMap = "x.room:3: map needs the x and y of its top left, each within 16777216 of the room's corner";
     for (Case c : {Case{"room a\nsize 10 10\nplace nosuchkind 0 0\n", "x.room:3: unknown kind \"nosuchkind\""},
                    Case{"room a\nsize 10\n", "x.room:2: cannot read \"size 10\""},
-                   Case{"room a\nsize 0 10\n", "x.room:2: size needs a positive width and height"},
+                   Case{"room a\nsize 0 10\n", kBadSize},
+                   // Sizes and cells whose products overflow, or ask for more memory than there is.
+                   Case{"room a\nsize 2147483647 2147483647\n", kBadSize},
+                   Case{"room a\nsize 262145 10\n", kBadSize},
+                   Case{"room a\nsize 262144 262144\n", kBadSize},
+                   Case{"room a\nsize 10 10\ncell 2000000000\n", "x.room:3: cell needs a size from 1 to 1024"},
+                   Case{"room a\nsize 10 10\nkey G ground sprite=wall_w1\nmap 16777000 0\n....G\n....G\nendmap\n",
+                        "x.room:5: the map reaches farther than 16777216 pixels from the room's corner"},
+                   Case{"room a\nsize 10 10\nmap 1e300 0\nendmap\n", kBadMap},
+                   Case{"room a\nsize 10 10\nplace player 1e300 0\n", kBadPlace},
+                   // Numbers that reach a cast to a whole number.
+                   Case{"room a\nsize 10 10\nkey G ground sprite=wall_w1 frame=1e300\n",
+                        "x.room:3: frame must be from 0 to 65536"},
+                   Case{"room a\nsize 10 10\nplace ground 0 0 scale=1e300\n", "x.room:3: scale must be from -64 to 64"},
+                   Case{"room a\nsize 10 10\nplace ground 0 0 yscale=-65\n", "x.room:3: yscale must be from -64 to 64"},
+                   // Bytes a terminal would obey are shown, not echoed.
+                   Case{"room a\nsize 10 10\nplace \x1b[2J\x9b 0 0\n", "x.room:3: unknown kind \"\\x1b[2J\\x9b\""},
+                   Case{"room a\nsize 10 10\nmap 0 0\n\x07\nendmap\n", "x.room:4: map character '\\x07' has no key"},
                    Case{"room a\nsize 10 10\nkey G ground sprite=nope\n", "x.room:3: unknown sprite \"nope\""},
                    Case{"room a\nsize 10 10\nmap 0 0\nQ\nendmap\n", "x.room:4: map character 'Q' has no key"},
                    Case{"room a\nsize 10 10\nmap 0 0\n", "x.room:4: map without endmap"},
-                   Case{"room a\nsize 10 10\nplace player 1 y\n", "x.room:3: place needs a kind, x and y"},
+                   Case{"room a\nsize 10 10\nplace player 1 y\n", kBadPlace},
                    Case{"room a\nsize 10 10\ncode dance\n", "x.room:3: unknown room code \"dance\""},
                    Case{"size 10 10\n", "x.room:2: no room name"}}) {
         engine::RoomDef room;

@@ -2,14 +2,18 @@
 // describes them for players and level designers.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "engine/files.h"
 #include "engine/frontend.h"
 #include "engine/mixer.h"
 #include "engine/replay.h"
@@ -69,7 +73,76 @@ private:
     int rate_ = 60;
 };
 
+// An output that is one of the inputs (or another output) would be cut to nothing before it is
+// read: refused, however the two paths are spelled.
+bool outputs_spare_the_inputs(const Options& opt, const std::filesystem::path& save, std::string& error) {
+    struct Named {
+        const char* option;
+        std::string path;
+    };
+    const Named inputs[] = {{"--replay", opt.replay}, {"--room-file", opt.room_file}, {"the save file", save.string()}};
+    const Named outputs[] = {{"--record", opt.record}, {"--trace", opt.trace}, {"--screenshot", opt.screenshot}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const Named& out = outputs[i];
+        if (out.path.empty()) continue;
+        for (const Named& in : inputs) {
+            if (!in.path.empty() && engine::same_file(out.path, in.path)) {
+                error = std::string(out.option) + " " + out.path + " is " + in.option + ": it would be overwritten";
+                return false;
+            }
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!outputs[j].path.empty() && engine::same_file(out.path, outputs[j].path)) {
+                error = std::string(out.option) + " and " + outputs[j].option + " name the same file " + out.path;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The trace file, every line checked: a failed write (a full disk) is reported once, at the end.
+class TraceFile {
+public:
+    bool open(const std::string& path) {
+        path_ = path;
+        out_.open(path, std::ios::binary | std::ios::trunc);
+        return static_cast<bool>(out_);
+    }
+    bool is_open() const { return out_.is_open(); }
+    void line(const std::string& text) {
+        out_ << text << '\n';
+        check();
+    }
+    bool finish(std::string& error) {
+        if (!out_.is_open()) return true;
+        out_.flush();
+        check();
+        out_.close();
+        check();
+        if (failure_.empty()) return true;
+        error = "cannot write the trace file " + path_ + ": " + failure_;
+        return false;
+    }
+
+private:
+    void check() {
+        if (failure_.empty() && !out_) failure_ = errno != 0 ? std::strerror(errno) : "a write failed";
+    }
+    std::ofstream out_;
+    std::string path_, failure_;
+};
+
 int run(const Options& opt) {
+    const std::filesystem::path data_dir =
+        opt.data_dir.empty() ? game::default_data_dir() : std::filesystem::path(opt.data_dir);
+    {
+        std::string error;
+        if (!outputs_spare_the_inputs(opt, data_dir / game::save_file_name, error)) {
+            std::cerr << error << "\n";
+            return kUsageError;
+        }
+    }
     if (!opt.master.empty()) {
         std::string error;
         if (!net::set_master_server_address(opt.master, error)) {
@@ -87,7 +160,7 @@ int run(const Options& opt) {
     if (opt.no_traversal) net::set_use_skarn_setting(0);
     game::SessionOptions so;
     so.asset_dir = NR_ASSET_DIR;
-    so.data_dir = opt.data_dir.empty() ? game::default_data_dir() : std::filesystem::path(opt.data_dir);
+    so.data_dir = data_dir;
     so.seed = opt.seed;
     so.first_room = opt.room;
     so.room_file = opt.room_file;
@@ -120,10 +193,9 @@ int run(const Options& opt) {
             return 1;
         }
     }
-    std::ofstream trace;
+    TraceFile trace;
     if (!opt.trace.empty()) {
-        trace.open(opt.trace);
-        if (!trace) {
+        if (!trace.open(opt.trace)) {
             std::cerr << "cannot write the trace file " << opt.trace << "\n";
             return 1;
         }
@@ -175,11 +247,20 @@ int run(const Options& opt) {
             std::cout << "No audio device: the game runs silently.\n";
             sound_out = false;
         }
-        if (trace) trace << session->trace_json() << "\n";
+        if (trace.is_open()) trace.line(session->trace_json());
         if (!opt.headless || opt.realtime) pacer.wait(world.frame_rate());
     }
 
     int status = 0;
+    std::string write_error;
+    if (recorder && !recorder->finish(write_error)) {
+        std::cerr << write_error << "\n";
+        status = 1;
+    }
+    if (!trace.finish(write_error)) {
+        std::cerr << write_error << "\n";
+        status = 1;
+    }
     if (!opt.screenshot.empty()) {
         std::string error;
         if (!frontend || !frontend->screenshot(opt.screenshot, error)) {

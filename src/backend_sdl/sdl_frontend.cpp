@@ -15,6 +15,7 @@
 #include "backend_sdl/sdl_handles.h"
 #include "backend_sdl/sdl_input.h"
 #include "backend_sdl/sdl_text.h"
+#include "engine/files.h"
 
 namespace sdl {
 
@@ -496,8 +497,32 @@ bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
         error = std::string("cannot read the picture: ") + SDL_GetError();
         return false;
     }
-    if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
-        error = std::string("cannot write ") + path + ": " + IMG_GetError();
+    // Encoded in memory and written by us, so that a full disk or a failing write is not lost in a
+    // buffer that is closed unchecked.
+    std::string png;
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) {
+        error = SDL_GetError();
+        return false;
+    }
+    out->hidden.unknown.data1 = &png;
+    out->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    out->write = [](SDL_RWops* rw, const void* bytes, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(bytes), size * count);
+        return count;
+    };
+    out->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(shot.get(), out, 1) != 0) {
+        error = std::string("cannot encode the picture: ") + IMG_GetError();
+        return false;
+    }
+    if (!engine::write_whole_file(path, png, error)) {
+        error = "cannot write " + path + ": " + error;
         return false;
     }
     return true;

@@ -79,12 +79,13 @@ std::string describe(FileRead result, std::size_t cap) {
     return "cannot be read";
 }
 
-bool read_input_file(const fs::path& path, std::size_t cap, std::string& out, std::string& error) {
-    const FileRead r = read_regular_file(path, cap, out);
-    if (r == FileRead::ok) return true;
-    out.clear();
-    error = path.string() + ": " + describe(r, cap);
-    return false;
+bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // One of them does not exist yet: the same file only if both are spelled to the same place.
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ea), ea), cb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    return !ea && !eb && ca == cb;
 }
 
 bool resolve_links(const fs::path& path, fs::path& out) {
@@ -243,6 +244,21 @@ bool replace_file(const fs::path& path, std::string_view bytes) {
     // The contents are in place for every reader now; the worker waits for the disk.
     worker().hand_over(fd, dir);
     return true;
+}
+
+bool write_whole_file(const fs::path& path, std::string_view bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = write_all(fd, bytes);
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
 }
 
 void wait_until_durable() {

@@ -22,9 +22,13 @@ enum class FileRead {
 FileRead read_regular_file(const std::filesystem::path& path, std::size_t cap, std::string& out);
 // What went wrong, for a message: "not a regular file", "larger than 1048576 bytes", ...
 std::string describe(FileRead result, std::size_t cap);
-// As read_regular_file, for a whole input named on the command line: false with "PATH: problem" in
-// `error` unless the file was read whole.
-bool read_input_file(const std::filesystem::path& path, std::size_t cap, std::string& out, std::string& error);
+
+// Writes a whole output file (a screenshot), checking every write and the close: false with the
+// system's reason in `error` when any of them failed (a full disk, say).
+bool write_whole_file(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+// Whether two paths name one file, however they are spelled (links, "..", hard links).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The file a chain of symbolic links finally names (the path itself when it is no link). False when
 // the chain loops or cannot be read.

@@ -1,12 +1,14 @@
 #include "engine/replay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <sstream>
 
+#include "engine/files.h"
 #include "engine/words.h"
 
 namespace engine {
@@ -29,7 +31,10 @@ std::string number(double v) {
     return ec == std::errc() ? std::string(buf, p) : std::string("0");
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + shown(s) + "'"; }
+
+// Far more than hours of play: a line a change, a few changes a frame at most.
+constexpr std::size_t kMaxReplayBytes = 64u << 20;
 
 void set_pointer(std::vector<PointerRaw>& pointers, int id, double x, double y) {
     auto it = std::lower_bound(pointers.begin(), pointers.end(), id,
@@ -176,15 +181,13 @@ bool ReplayReader::load_text(std::string_view text, const std::string& name, std
 }
 
 bool ReplayReader::load_file(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the replay " + path;
+    std::string text;
+    if (const FileRead r = read_regular_file(path, kMaxReplayBytes, text); r != FileRead::ok) {
+        error = "cannot read the replay " + path + ": " + describe(r, kMaxReplayBytes);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::vector<std::string> errors;
-    bool ok = load_text(ss.str(), path, errors);
+    bool ok = load_text(text, path, errors);
     error.clear();
     for (const auto& e : errors) error += (error.empty() ? "" : "\n") + e;
     return ok;
@@ -243,6 +246,7 @@ RawInput ReplayReader::input_for(long frame) {
 
 ReplayWriter::ReplayWriter(std::ostream& out) : out_(&out) {}
 
+ReplayWriter::ReplayWriter() = default;
 ReplayWriter::~ReplayWriter() = default;
 
 bool ReplayWriter::open(const std::string& path, std::string& error) {
@@ -253,15 +257,35 @@ bool ReplayWriter::open(const std::string& path, std::string& error) {
     }
     file_ = std::move(f);
     out_ = file_.get();
+    path_ = path;
+    failure_.clear();
     *out_ << "# Nerlo & Rummo replay: FRAME KEY down|up, FRAME touch X Y down|up, FRAME pad BUTTON down|up\n";
     out_->flush();
+    check();
     last_ = RawInput{};
     return true;
+}
+
+void ReplayWriter::check() {
+    if (failure_.empty() && out_ && !*out_) failure_ = errno != 0 ? std::strerror(errno) : "a write failed";
+}
+
+bool ReplayWriter::finish(std::string& error) {
+    if (file_) {
+        file_->flush();
+        check();
+        file_->close();
+        check();
+    }
+    if (failure_.empty()) return true;
+    error = "cannot write the replay " + path_ + ": " + failure_;
+    return false;
 }
 
 void ReplayWriter::line(long frame, const std::string& rest) {
     *out_ << frame << ' ' << rest << '\n';
     out_->flush();
+    check();
 }
 
 void ReplayWriter::write_frame(long frame, const RawInput& raw_in) {

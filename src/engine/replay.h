@@ -62,7 +62,7 @@ private:
 
 class ReplayWriter {
 public:
-    ReplayWriter() = default;
+    ReplayWriter();
     explicit ReplayWriter(std::ostream& out);  // writes there instead of a file (the stream outlives us)
     ~ReplayWriter();
     ReplayWriter(const ReplayWriter&) = delete;
@@ -72,12 +72,18 @@ public:
     // Writes what changed since the previous frame written (the first against no input at all).
     // Each line is flushed at once, so a crash keeps everything up to the frame before it.
     void write_frame(long frame, const RawInput& raw);
+    // Flushes and closes the file. False, with the reason in `error`, when any line could not be
+    // written (a full disk, say): the replay on the disk is not the whole run.
+    bool finish(std::string& error);
 
 private:
     void line(long frame, const std::string& rest);
+    void check();
 
-    std::unique_ptr<std::ostream> file_;
+    std::unique_ptr<std::ofstream> file_;
     std::ostream* out_ = nullptr;
+    std::string path_;
+    std::string failure_;  // the first failed write's reason, empty while all is well
     RawInput last_;
 };
 

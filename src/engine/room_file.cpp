@@ -2,15 +2,27 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "engine/files.h"
 #include "engine/words.h"
 
 namespace engine {
 
 namespace {
+
+// What a room can hold. A room of the largest side needs a grid of 4,098 by 4,098 cells at most,
+// and no room more than about a million cells: every level is far below both. Positions outside the
+// room are fine, but not so far out that the numbers stop meaning pixels.
+constexpr int kMaxRoomSide = 262'144;
+constexpr double kMaxRoomArea = 4'294'967'296.0;  // square pixels
+constexpr int kMaxCell = 1024;
+constexpr double kMaxCoordinate = 16'777'216;
+constexpr double kMaxScale = 64;
+constexpr double kMaxFrame = 65'536;
+constexpr std::size_t kMaxRoomFileBytes = 16u << 20;
+
+bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 bool to_number(std::string_view s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -51,12 +63,12 @@ struct Parser {
     bool properties(const std::vector<std::string_view>& w, size_t from, Placement& p, bool* at_bottom) {
         for (size_t i = from; i < w.size(); ++i) {
             auto eq = w[i].find('=');
-            if (eq == std::string_view::npos) return fail("expected name=value, got \"" + std::string(w[i]) + "\"");
+            if (eq == std::string_view::npos) return fail("expected name=value, got \"" + shown(w[i]) + "\"");
             std::string_view name = w[i].substr(0, eq), value = w[i].substr(eq + 1);
             double num = 0;
             if (name == "sprite") {
                 p.sprite = sprites.find(value);
-                if (p.sprite == kNoSprite) return fail("unknown sprite \"" + std::string(value) + "\"");
+                if (p.sprite == kNoSprite) return fail("unknown sprite \"" + shown(value) + "\"");
             } else if (name == "id") {
                 p.ident = std::string(value);
             } else if (name == "at" && at_bottom) {
@@ -67,11 +79,14 @@ struct Parser {
                 p.has_depth = true;
             } else if (name == "xscale" || name == "yscale" || name == "scale" || name == "frame") {
                 if (!to_number(value, num)) return fail(std::string(name) + " must be a number");
+                if (name == "frame" && !within(num, 0, kMaxFrame)) return fail("frame must be from 0 to 65536");
+                if (name != "frame" && !within(num, -kMaxScale, kMaxScale))
+                    return fail(std::string(name) + " must be from -64 to 64");
                 if (name == "xscale" || name == "scale") p.xscale = num;
                 if (name == "yscale" || name == "scale") p.yscale = num;
                 if (name == "frame") p.image_index = num;
             } else {
-                return fail("unknown property \"" + std::string(name) + "\"");
+                return fail("unknown property \"" + shown(name) + "\"");
             }
         }
         return true;
@@ -79,7 +94,7 @@ struct Parser {
 
     bool kind_of(std::string_view name, KindId& out) {
         out = kinds.find(name);
-        if (out == kNoKind) return fail("unknown kind \"" + std::string(name) + "\"");
+        if (out == kNoKind) return fail("unknown kind \"" + shown(name) + "\"");
         return true;
     }
 
@@ -87,7 +102,7 @@ struct Parser {
         std::map<char, Key> keys;
         int cell = 64;
         double map_x = 0, map_y = 0;
-        bool in_map = false, have_name = false, have_size = false, ok = true;
+        bool in_map = false, have_name = false, have_size = false, ok = true, map_too_far = false;
         int map_row = 0;
         std::vector<std::vector<Placement>> map_rows;
         size_t pos = 0;
@@ -114,15 +129,20 @@ struct Parser {
                     if (ch == '.' || ch == ' ') continue;
                     auto it = keys.find(ch);
                     if (it == keys.end()) {
-                        ok = fail(std::string("map character '") + ch + "' has no key");
+                        ok = fail("map character '" + shown(std::string_view(&raw[c], 1)) + "' has no key");
                         continue;
                     }
                     Placement p = it->second.p;
                     p.x = map_x + static_cast<double>(c) * cell;
-                    p.y = map_y + map_row * cell;
+                    p.y = map_y + static_cast<double>(map_row) * cell;
                     if (it->second.at_bottom) {
                         p.x += cell / 2.0;
                         p.y += cell;
+                    }
+                    if (!within(p.x, -kMaxCoordinate, kMaxCoordinate) || !within(p.y, -kMaxCoordinate, kMaxCoordinate)) {
+                        if (!map_too_far) ok = fail("the map reaches farther than 16777216 pixels from the room's corner");
+                        map_too_far = true;
+                        break;
                     }
                     map_rows.back().push_back(p);
                 }
@@ -137,24 +157,31 @@ struct Parser {
                 room.name = std::string(w[1]);
                 have_name = true;
             } else if (cmd == "size" && w.size() == 3) {
-                if (!to_int(w[1], room.width) || !to_int(w[2], room.height) || room.width <= 0 || room.height <= 0)
-                    ok = fail("size needs a positive width and height");
+                if (!to_int(w[1], room.width) || !to_int(w[2], room.height) || room.width <= 0 || room.height <= 0 ||
+                    room.width > kMaxRoomSide || room.height > kMaxRoomSide ||
+                    static_cast<double>(room.width) * room.height > kMaxRoomArea) {
+                    ok = fail("size needs a width and height from 1 to 262144, and at most 4294967296 pixels in all");
+                    room.width = room.height = 1;
+                }
                 have_size = true;
             } else if (cmd == "speed" && w.size() == 2) {
                 if (!to_int(w[1], room.frame_rate) || room.frame_rate <= 0 || room.frame_rate > 240)
                     ok = fail("speed needs a frame rate from 1 to 240");
             } else if (cmd == "background" && w.size() == 2) {
                 room.background = sprites.find(w[1]);
-                if (room.background == kNoSprite) ok = fail("unknown sprite \"" + std::string(w[1]) + "\"");
+                if (room.background == kNoSprite) ok = fail("unknown sprite \"" + shown(w[1]) + "\"");
             } else if (cmd == "colour" && w.size() == 2) {
                 if (!to_colour(w[1], room.background_colour)) ok = fail("colour needs six hex digits");
             } else if (cmd == "music" && w.size() == 2) {
                 room.music = std::string(w[1]);
             } else if (cmd == "code" && w.size() == 2) {
                 room.creation_code = codes ? codes(w[1]) : RoomCode{};
-                if (!room.creation_code) ok = fail("unknown room code \"" + std::string(w[1]) + "\"");
+                if (!room.creation_code) ok = fail("unknown room code \"" + shown(w[1]) + "\"");
             } else if (cmd == "cell" && w.size() == 2) {
-                if (!to_int(w[1], cell) || cell <= 0) ok = fail("cell needs a positive size");
+                if (!to_int(w[1], cell) || cell <= 0 || cell > kMaxCell) {
+                    ok = fail("cell needs a size from 1 to 1024");
+                    cell = 64;
+                }
             } else if (cmd == "key" && w.size() >= 3) {
                 if (w[1].size() != 1 || w[1][0] == '.' || w[1][0] == '#') {
                     ok = fail("a key is one character other than '.' and '#'");
@@ -167,7 +194,11 @@ struct Parser {
                 }
                 keys[w[1][0]] = k;
             } else if (cmd == "map" && w.size() == 3) {
-                if (!to_number(w[1], map_x) || !to_number(w[2], map_y)) ok = fail("map needs the x and y of its top left");
+                if (!to_number(w[1], map_x) || !to_number(w[2], map_y) || !within(map_x, -kMaxCoordinate, kMaxCoordinate) ||
+                    !within(map_y, -kMaxCoordinate, kMaxCoordinate)) {
+                    ok = fail("map needs the x and y of its top left, each within 16777216 of the room's corner");
+                    map_x = map_y = 0;
+                }
                 in_map = true;
                 map_row = 0;
             } else if (cmd == "place" && w.size() >= 4) {
@@ -176,14 +207,15 @@ struct Parser {
                     ok = false;
                     continue;
                 }
-                if (!to_number(w[2], p.x) || !to_number(w[3], p.y)) {
-                    ok = fail("place needs a kind, x and y");
+                if (!to_number(w[2], p.x) || !to_number(w[3], p.y) || !within(p.x, -kMaxCoordinate, kMaxCoordinate) ||
+                    !within(p.y, -kMaxCoordinate, kMaxCoordinate)) {
+                    ok = fail("place needs a kind, and an x and y each within 16777216 of the room's corner");
                     continue;
                 }
                 if (!properties(w, 4, p, nullptr)) ok = false;
                 room.placements.push_back(p);
             } else {
-                ok = fail("cannot read \"" + std::string(line) + "\"");
+                ok = fail("cannot read \"" + shown(line) + "\"");
             }
         }
         if (in_map) ok = fail("map without endmap");
@@ -203,14 +235,12 @@ bool parse_room(std::string_view text, const std::string& file_name, const KindT
 
 bool load_room_file(const std::filesystem::path& path, const KindTable& kinds, const SpriteBank& sprites,
                     const RoomCodeLookup& codes, RoomDef& out, std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(path.string() + ":0: cannot open the room file");
+    std::string text;
+    if (const FileRead r = read_regular_file(path, kMaxRoomFileBytes, text); r != FileRead::ok) {
+        errors.push_back(path.string() + ":0: cannot read the room file: " + describe(r, kMaxRoomFileBytes));
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_room(ss.str(), path.string(), kinds, sprites, codes, out, errors);
+    return parse_room(text, path.string(), kinds, sprites, codes, out, errors);
 }
 
 }  // namespace engine

@@ -8,10 +8,14 @@
 namespace engine {
 
 void SpatialGrid::reset(double room_width, double room_height) {
-    // One ring of cells beyond the room on every side holds whatever stands outside it.
-    cols_ = static_cast<int>(std::ceil(std::max(room_width, 1.0) / kCell)) + 2;
-    rows_ = static_cast<int>(std::ceil(std::max(room_height, 1.0) / kCell)) + 2;
-    cells_.assign(static_cast<size_t>(cols_ * rows_), {});
+    // One ring of cells beyond the room on every side holds whatever stands outside it. Room files
+    // keep rooms far smaller; the clamp keeps the counts sound for a room made some other way.
+    const auto cells_along = [](double side) {
+        return static_cast<int>(std::ceil(std::clamp(side, 1.0, kMaxSide) / kCell)) + 2;
+    };
+    cols_ = cells_along(room_width);
+    rows_ = cells_along(room_height);
+    cells_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), {});
 }
 
 void SpatialGrid::refile(Entity& e, const Rect& box) {
@@ -20,7 +24,7 @@ void SpatialGrid::refile(Entity& e, const Rect& box) {
     bool same_cells = c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_;
     for (int row = r0; row <= r1; ++row) {
         for (int col = c0; col <= c1; ++col) {
-            auto& cell = cells_[static_cast<size_t>(row * cols_ + col)];
+            auto& cell = cells_[cell_index(row, col)];
             if (same_cells) {
                 for (GridEntry& g : cell) {
                     if (g.entity == &e) g.box = box;
@@ -31,7 +35,7 @@ void SpatialGrid::refile(Entity& e, const Rect& box) {
     if (same_cells) return;
     remove(e);
     for (int row = r0; row <= r1; ++row) {
-        for (int col = c0; col <= c1; ++col) cells_[static_cast<size_t>(row * cols_ + col)].push_back({box, &e});
+        for (int col = c0; col <= c1; ++col) cells_[cell_index(row, col)].push_back({box, &e});
     }
     e.c0_ = c0;
     e.r0_ = r0;
@@ -43,7 +47,7 @@ void SpatialGrid::remove(Entity& e) {
     if (e.c0_ < 0) return;
     for (int row = e.r0_; row <= e.r1_; ++row) {
         for (int col = e.c0_; col <= e.c1_; ++col) {
-            auto& cell = cells_[static_cast<size_t>(row * cols_ + col)];
+            auto& cell = cells_[cell_index(row, col)];
             auto it = std::find_if(cell.begin(), cell.end(), [&](const GridEntry& g) { return g.entity == &e; });
             if (it != cell.end()) {
                 *it = cell.back();

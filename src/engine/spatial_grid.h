@@ -19,6 +19,7 @@ struct GridEntry {
 class SpatialGrid {
 public:
     static constexpr double kCell = 64;
+    static constexpr double kMaxSide = 1 << 20;  // pixels along a side that the grid covers at most
 
     void reset(double room_width, double room_height);
     // Files the entity under `box`, its collision box or the point where it stands.
@@ -33,7 +34,7 @@ public:
         cells_of(r, c0, r0, c1, r1);
         for (int row = r0; row <= r1; ++row) {
             for (int col = c0; col <= c1; ++col) {
-                for (const GridEntry& g : cells_[static_cast<size_t>(row * cols_ + col)]) f(g);
+                for (const GridEntry& g : cells_[cell_index(row, col)]) f(g);
             }
         }
     }
@@ -45,7 +46,7 @@ public:
         cells_of(r, c0, r0, c1, r1);
         for (int row = r0; row <= r1; ++row) {
             for (int col = c0; col <= c1; ++col) {
-                for (const GridEntry& g : cells_[static_cast<size_t>(row * cols_ + col)]) {
+                for (const GridEntry& g : cells_[cell_index(row, col)]) {
                     if (f(g)) return true;
                 }
             }
@@ -54,6 +55,9 @@ public:
     }
 
 private:
+    size_t cell_index(int row, int col) const {
+        return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
+    }
     void cells_of(const Rect& r, int& c0, int& r0, int& c1, int& r1) const {
         c0 = index_of(r.left, cols_);
         c1 = index_of(r.right, cols_);

@@ -62,12 +62,8 @@ std::optional<uint32_t> parse_colour(std::string_view s) {
     return value;
 }
 
-// A character as it should appear in a message: bytes that would not print are shown as \xNN.
-std::string shown(unsigned char c) {
-    if (c > 32 && c < 127) return std::string(1, static_cast<char>(c));
-    static const char* digits = "0123456789abcdef";
-    return std::string("\\x") + digits[c >> 4] + digits[c & 15];
-}
+// A character as it should appear in a message: a space or a byte that would not print is \xNN.
+std::string shown(unsigned char c) { return c == ' ' ? std::string("\\x20") : engine::shown(std::string(1, static_cast<char>(c))); }
 
 bool is_sprite_keyword(std::string_view w) {
     return w == "number" || w == "size" || w == "scale" || w == "origin" || w == "mask" || w == "use" ||

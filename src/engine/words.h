@@ -1,10 +1,29 @@
 #pragma once
 // The words of a line of one of the game's text files (rooms, sprites, replays): runs of anything
 // but spaces, tabs and carriage returns.
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+// Text from a file as it may appear in a message: bytes that would not print (control bytes, which a
+// terminal would obey, and bytes past ASCII) are shown as \xNN.
+inline std::string shown(std::string_view text) {
+    static constexpr const char* digits = "0123456789abcdef";
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127) {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 

@@ -316,6 +316,17 @@ Entity* World::first(KindId cls) {
     return best;
 }
 
+Entity* World::first_member(KindId cls) {
+    Entity* best = nullptr;
+    for (KindId k : kinds_.members(cls)) {
+        for (uint32_t s : by_kind_[k]) {
+            Entity* e = slots_[s].get();
+            if (e->alive_ && (!best || e->serial < best->serial)) best = e;
+        }
+    }
+    return best;
+}
+
 // --- Activation ----------------------------------------------------------------------------------
 
 void World::set_active(Entity& e, bool on) {

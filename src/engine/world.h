@@ -137,6 +137,7 @@ public:
     int count_of_kind(KindId kind) const { return static_cast<int>(by_kind_[kind].size()); }
     bool any(KindId cls) const;       // an active member exists
     Entity* first(KindId cls);        // the oldest active member
+    Entity* first_member(KindId cls);  // the oldest member, active or not (a paused or frozen one too)
     int active_count() {
         compact_active();
         return static_cast<int>(active_.size());

@@ -117,11 +117,9 @@ int Session::add_room_text(const std::string& text, std::vector<std::string>& er
 }
 
 std::string Session::player_json() {
+    // A paused or deactivated player still is the player; an awake one comes first.
     engine::Entity* p = world_->first(k::player);
-    if (!p) {
-        // A frozen player still is the player.
-        world_->for_each(k::player, [&](engine::Entity& e) { p = &e; });
-    }
+    if (!p) p = world_->first_member(k::player);
     if (!p) return "null";
     const Fields& f = fields(*p);
     std::string out = "{";
@@ -143,7 +141,7 @@ std::string Session::report_json() {
     const Game& g = game(w);
     std::string out = "{";
     out += "\"room\":" + json_string(w.room().name);
-    out += ",\"frame\":" + std::to_string(w.frame());
+    out += ",\"frame\":" + std::to_string(last_frame());
     out += ",\"score\":" + json_number(g.score);
     out += ",\"lives\":" + json_number(g.lives);
     out += ",\"coins\":" + json_number(g.coins);
@@ -168,7 +166,7 @@ std::string Session::report_json() {
 }
 
 std::string Session::trace_json() {
-    return "{\"frame\":" + std::to_string(world_->frame()) + ",\"room\":" + json_string(world_->room().name) +
+    return "{\"frame\":" + std::to_string(last_frame()) + ",\"room\":" + json_string(world_->room().name) +
            ",\"player\":" + player_json() + "}";
 }
 

@@ -47,9 +47,13 @@ public:
     // Starts the game in the room with this index.
     void start_in(int room);
 
-    // One line of JSON: room, frame, score, lives, coins, entities, kinds and player.
+    // Frames are numbered from 0, the first frame of the run, as replays number them; the trace and
+    // the report name the last frame run (-1 before the first).
+    long last_frame() const { return world_->frame() - 1; }
+    // One line of JSON: room, frame (the last run), score, lives, coins, entities, kinds and player.
     std::string report_json();
-    // One line of JSON for the trace: frame, room and player.
+    // One line of JSON for the trace, written after each frame: frame (the one just run), room and
+    // player.
     std::string trace_json();
 
 private:
