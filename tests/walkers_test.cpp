@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WalkerSpeed,
 
 // --- edges and pits ------------------------------------------------------------------------------
 
-enum class Drop { bottomless, step24, step64 };
+// A step is ground that far below the ledge; bottomless is no ground at all.
+enum class Drop { bottomless, step24, step33, step34, step64 };
 enum class Outcome { turns, goes_over, slides_in };
 
 struct EdgeCase {
@@ -104,7 +105,7 @@ struct EdgeCase {
 };
 
 std::string edge_case_name(const ::testing::TestParamInfo<EdgeCase>& p) {
-    static constexpr const char* kDrops[] = {"Bottomless", "Step24", "Step64"};
+    static constexpr const char* kDrops[] = {"Bottomless", "Step24", "Step33", "Step34", "Step64"};
     return std::string(p.param.kind) + kDrops[static_cast<int>(p.param.drop)];
 }
 
@@ -116,8 +117,10 @@ TEST_P(WalkerEdge, TurnsAtAPitDeeperThanItsProbeAndOtherwiseGoesOn) {
     std::string row9 = "GGGG....GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG";
     std::string row10 = c.drop == Drop::step64 ? std::string(40, 'G') : row9;
     std::string extra = "key E " + std::string(c.kind) + " at=bottom\n";
-    if (c.drop == Drop::step24)
-        for (int x = 256; x < 512; x += 64) extra += "place ground " + std::to_string(x) + " 600 sprite=wall_w1\n";
+    constexpr int kStepDepth[] = {0, 24, 33, 34, 0};
+    if (int depth = kStepDepth[static_cast<int>(c.drop)]; depth > 0)
+        for (int x = 256; x < 512; x += 64)
+            extra += "place ground " + std::to_string(x) + " " + std::to_string(576 + depth) + " sprite=wall_w1\n";
     std::vector<std::string> rows(8, "");
     rows.push_back("...P......E");
     rows.push_back(row9);
@@ -161,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EdgeCase{"snail", Drop::bottomless, Outcome::turns},
                       EdgeCase{"snail", Drop::step64, Outcome::turns},
                       EdgeCase{"snail", Drop::step24, Outcome::goes_over},
+                      EdgeCase{"snail", Drop::step33, Outcome::goes_over},  // the last probe of depth 32
+                      EdgeCase{"snail", Drop::step34, Outcome::turns},
                       EdgeCase{"shroom", Drop::step64, Outcome::goes_over},
                       EdgeCase{"prehistoricman", Drop::step64, Outcome::goes_over},
                       EdgeCase{"mummy", Drop::step64, Outcome::goes_over},
@@ -223,6 +228,27 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WalkerWall,
                                            WallCase{"rat", 1, Outcome::slides_in},
                                            WallCase{"mummy", 1, Outcome::slides_in}),
                          [](const auto& p) { return std::string(p.param.kind) + std::to_string(p.param.height); });
+
+// In the air beside a wall the walker turns only while it falls: not while it rises, nor at the top
+// of its hop.
+TEST_F(WalkerTest, AWalkerTurnsAtAWallOnlyWhileFalling) {
+    std::vector<std::string> rows(12 - 3, "");
+    for (int h = 0; h < 3; ++h) rows[8 - h] = "....GGGG";
+    rows[8] = "...PGGGG";
+    rows.push_back(std::string(40, 'G'));
+    rows.push_back(std::string(40, 'G'));
+    for (double vsp : {-0.5, 0.0, 0.3}) {
+        boot(room(rows));
+        engine::Entity& e = world().create(k::snail, 600, 480);
+        e.x += 516 - world().box(e).left;  // 4 pixels from the wall's face at x = 512
+        world().moved(e);
+        ASSERT_EQ(fields(e).grounded, 0);
+        ASSERT_TRUE(world().meets(e, -8, 0, k::solid));
+        fields(e).vsp = vsp;
+        frame();
+        EXPECT_EQ(fields(e).gotodir, vsp > 0 ? 1 : -1) << vsp;
+    }
+}
 
 TEST_F(WalkerTest, OneWayPlatformsBlockAWalkerFromEverySide) {
     // A one-way platform one cell up over the walker: its hop bumps its head on it.
