@@ -1,4 +1,8 @@
 // The goals, on the real levels: the player is put on the goal and the frames run.
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "game_fixture.h"
 #include "game/level_table.h"
 
@@ -62,7 +66,6 @@ TEST_F(GoalTest, ASecondTouchDoesNothing) {
 }
 
 TEST_F(GoalTest, WorldGoalAddsTheLivesBonusKeepsTheBestScoreAndCompletesTheWorld) {
-    save(game::save_key::world_highscore(2), 150000 + 1234);
     save(game::save_key::current_level, 10);
     boot("", "hd_level10");
     frame();
@@ -73,22 +76,68 @@ TEST_F(GoalTest, WorldGoalAddsTheLivesBonusKeepsTheBestScoreAndCompletesTheWorld
     ASSERT_EQ(goal->kind, game::k::goal_world2);
     frames(40);
     EXPECT_EQ(g().score, 1234 + 150000);
-    EXPECT_EQ(saved(game::save_key::world_highscore(2)), 151234) << "an equal score is not a new best";
+    EXPECT_EQ(saved(game::save_key::world_highscore(2)), 151234);
     EXPECT_EQ(saved(game::save_key::current_level), 0);
     EXPECT_EQ(saved(game::save_key::lives), 2);
     EXPECT_EQ(saved(game::save_key::world_complete(2)), -999) << "not yet: the flag comes with the room change";
     frames(60);
     EXPECT_EQ(world().room().name, "world2score");
     EXPECT_EQ(saved(game::save_key::world_complete(2)), 1);
+}
 
-    // A better score is kept.
-    boot("", "hd_level10");
-    frame();
-    g().lives = 1;
-    g().score = 200000;
-    touch_goal(world(), *player());
-    frames(40);
-    EXPECT_EQ(saved(game::save_key::world_highscore(2)), 250000);
+// The stored best is written as "151234.0": the same number as a score of 151234, and a rewrite would
+// store it as "151234". Only a higher score replaces it.
+TEST_F(GoalTest, OnlyAHigherScoreReplacesTheBest) {
+    struct Case {
+        const char* what;
+        double score;  // before the bonus of 150000 for 3 lives
+        const char* stored_after;
+    };
+    for (Case c : {Case{"equal", 1234, "=151234.0\n"}, Case{"lower", 1000, "=151234.0\n"},
+                   Case{"higher", 1235, "=151235\n"}}) {
+        save(game::save_key::world_highscore(2), 151234);
+        std::filesystem::path file = data_dir / game::save_file_name;
+        std::string text;
+        {
+            std::ifstream in(file);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        size_t at = text.find("=151234\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, 8, "=151234.0\n");
+        std::ofstream(file) << text;
+        ASSERT_EQ(saved(game::save_key::world_highscore(2)), 151234);
+
+        boot("", "hd_level10");
+        frame();
+        g().lives = 3;
+        g().score = c.score;
+        ASSERT_TRUE(touch_goal(world(), *player()));
+        frames(40);
+        std::ifstream in(file);
+        std::string after(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(after.find(std::string(game::save_key::world_highscore(2)) + c.stored_after), std::string::npos)
+            << c.what << "\n" << after;
+    }
+}
+
+// The resume point moves on within a world only: a plain goal in a world's last level leaves it.
+TEST_F(GoalTest, APlainGoalInAWorldsLastLevelLeavesTheResumePoint) {
+    struct Case {
+        const char* room;
+        double current_level;
+    };
+    for (Case c : {Case{"hd_level4", 5}, Case{"hd_level5", 13}, Case{"hd_level24", 25}, Case{"hd_level25", 13}}) {
+        save(game::save_key::current_level, 13);
+        boot(std::string("room ") + c.room +
+             "\nsize 2000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nkey F goal at=bottom\n"
+             "map 0 0\n\n\n\n\n\n\n\n\n...P.....F\nGGGGGGGGGGGGGGGG\nendmap\n");
+        frame();
+        ASSERT_TRUE(touch_goal(world(), *player()));
+        frames(40);
+        EXPECT_EQ(saved(game::save_key::lives), g().lives) << c.room << ": the goal did save";
+        EXPECT_EQ(saved(game::save_key::current_level), c.current_level) << c.room;
+    }
 }
 
 TEST_F(GoalTest, PlainGoalInTheLastRoomOfTheOrderRestartsTheGame) {
