@@ -44,6 +44,28 @@ TEST_F(FrameSkipTest, AFastDeviceDrawsEveryFrameAndASlowOneEveryOther) {
     EXPECT_EQ(run(60, 10000), 60);
 }
 
+// At 60 frames a second the limit is a frame of one second / 59 (16,949.15 microseconds) over a full
+// window: just under it every frame is drawn, just over it every other one.
+TEST_F(FrameSkipTest, TheLimitLiesBetween16949And16951Microseconds) {
+    for (auto [frame_us, drawn] : {std::pair{int64_t{16949}, 120}, std::pair{int64_t{16951}, 60}}) {
+        boot_with(1);
+        run(600, frame_us);
+        EXPECT_EQ(run(120, frame_us), drawn) << frame_us;
+    }
+}
+
+// The window holds squared frame times: frames of 12 and 21.8 milliseconds in turn average 16.9 ms,
+// under the limit, but their squares do not, so frames are skipped.
+TEST_F(FrameSkipTest, LongFramesWeighMoreThanInAPlainMean) {
+    boot_with(1);
+    int drawn = 0;
+    for (int i = 0; i < 360; ++i) {
+        int d = run(1, i % 2 == 0 ? 12000 : 21800);
+        if (i >= 240) drawn += d;
+    }
+    EXPECT_LT(drawn, 120);
+}
+
 TEST_F(FrameSkipTest, ASecondSkipperRemovesItselfAndRemovalSwitchesDrawingBackOn) {
     boot_with(2);
     EXPECT_EQ(world().count(game::k::KPX_FrameSkip_obj), 1);
