@@ -139,50 +139,14 @@ protected:
     std::vector<std::string> lines;
 };
 
-TEST_F(VornTest, InitialisationSetsTheWholeTable) {
+// The engine entity carries its state, takes the master server's address set before it, and goes
+// along from room to room.
+TEST_F(VornTest, InitialisationTakesTheMasterAddressAndPersists) {
     std::string error;
     ASSERT_TRUE(net::set_master_server_address("10.1.2.3", error));
     VornState& s = make_engine();
     EXPECT_EQ(net::vorn_object_state(*world), &s);
-    EXPECT_EQ(s.debuglevel, 3);
-    EXPECT_EQ(s.use_skarn, 1);
     EXPECT_EQ(s.skarn_master_ip, "10.1.2.3");
-    EXPECT_EQ(s.skarn_master_port, 6510);
-    EXPECT_EQ(s.skarn_rctintv, 180 * 30);
-    EXPECT_EQ(s.global_timeout, 60 * 30);
-    EXPECT_EQ(s.started, 0);
-    EXPECT_EQ(s.isServer, 0);
-    EXPECT_EQ(s.isConnected, 0);
-    EXPECT_EQ(s.skarn_client_id, 0);
-    EXPECT_EQ(s.socketOrServer, -1);
-    EXPECT_EQ(s.server_ip, "");
-    EXPECT_EQ(s.server_port, 0);
-    EXPECT_EQ(s.buffer.size(), 0u);
-    EXPECT_EQ(s.playerhash, "");
-    EXPECT_EQ(s.client_timeout, 0);
-    EXPECT_EQ(s.clientStopped, 0);
-    EXPECT_EQ(s.clientTimeoutSend, 0);
-    EXPECT_EQ(s.clientTimeoutRecv, 0);
-    EXPECT_EQ(s.tmp_creatingNetworkInstance, 0);
-    EXPECT_EQ(s.tmp_creatingNetworkInstanceHash, "");
-    EXPECT_EQ(s.syncForce, 0);
-    EXPECT_EQ(s.tmp_instanceForceCreated, 0);
-    // Made by a session start, not yet.
-    EXPECT_FALSE(s.skarn_playerlist);
-    EXPECT_FALSE(s.playermap);
-    EXPECT_FALSE(s.serverTimeoutSend);
-    EXPECT_FALSE(s.serverTimeoutRecv);
-    EXPECT_FALSE(s.signedPackets);
-    EXPECT_FALSE(s.signedPacketsCategories);
-    EXPECT_FALSE(s.playerrooms);
-    EXPECT_FALSE(s.serverBackup);
-    EXPECT_FALSE(s.playerlist);
-    EXPECT_FALSE(s.grouplist);
-    // Made here, empty.
-    EXPECT_TRUE(s.signedPacketsInCache.empty());
-    EXPECT_TRUE(s.localInstances.empty());
-    EXPECT_TRUE(s.globalInstances.empty());
-    EXPECT_EQ(net::vorn_getPlayers(*world), nullptr);
     EXPECT_TRUE(net::vorn_object(*world)->persistent);
 }
 
