@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang++ into build-fuzz and runs each for SECONDS seconds (the
-# targets run one after another, so the whole run takes about four times SECONDS). Exits non-zero
-# when a target finds a crash, a sanitizer report or a broken check; what it found is kept in
-# build-fuzz/artifacts/.
+# Builds the libFuzzer targets with clang++ into build-fuzz and runs each for SECONDS seconds, JOBS
+# targets at a time (FUZZ_JOBS, 2 unless set), so the whole run takes about SECONDS times the number
+# of targets divided by JOBS. Exits non-zero when a target finds a crash, a sanitizer report or a
+# broken check; what it found is kept in build-fuzz/artifacts/.
 set -euo pipefail
 seconds="${1:-15}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
@@ -20,21 +20,42 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNR_FUZZ=ON -DNR_TESTS=OFF -DNR_SDL=OFF -DNR_BENCH=OFF -DNR_SANITIZE=OFF >/dev/null
-targets=(byte_buffer master_datagram master_stream skarn)
+targets=(byte_buffer master_datagram master_stream skarn vorn_networking vorn_server_receive vorn_client_receive)
+jobs="${FUZZ_JOBS:-2}"
+if ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then jobs=1; fi
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/artifacts
-failed=()
-for t in "${targets[@]}"; do
-    corpus="build-fuzz/corpus/$t"
-    mkdir -p "$corpus"
-    echo "== fuzz_$t for ${seconds}s"
-    # The seeds are read but not written to; new finds go to the corpus in the build folder. The
-    # fuzzer's running commentary goes to a log; its last lines are shown, all of it on a finding.
-    log="build-fuzz/$t.log"
+# One target: the seeds are read but not written to; new finds go to the corpus in the build folder.
+# The fuzzer's running commentary goes to a log, and the outcome to a status file.
+run_target() {
+    local t="$1" corpus="build-fuzz/corpus/$1" log="build-fuzz/$1.log"
+    mkdir -p "$corpus" "fuzz/seeds/$t"
     if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "fuzz/seeds/$t" >"$log" 2>&1; then
-        grep -E "^(Done|stat::number_of_executed_units)" "$log" || tail -n 3 "$log"
+        echo ok >"build-fuzz/$t.status"
+    else
+        echo failed >"build-fuzz/$t.status"
+    fi
+}
+running=0
+for t in "${targets[@]}"; do
+    rm -f "build-fuzz/$t.status"
+    echo "== fuzz_$t for ${seconds}s"
+    run_target "$t" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+done
+wait
+
+failed=()
+for t in "${targets[@]}"; do
+    log="build-fuzz/$t.log"
+    if [ "$(cat "build-fuzz/$t.status" 2>/dev/null)" = ok ]; then
+        echo "fuzz_$t: $(grep -E "^(Done|stat::number_of_executed_units)" "$log" | tr '\n' ' ')"
     else
         cat "$log"
         failed+=("$t")

@@ -11,5 +11,5 @@ cmake --build build-test
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 if [ -x scripts/fuzz.sh ]; then
-    scripts/fuzz.sh 20
+    scripts/fuzz.sh 60
 fi

@@ -277,7 +277,8 @@ void vorn_serverNetworking(engine::World& w, VornState& s) {
 
 void vorn_serverSendBufferToAllExcept(engine::World& w, VornState& s, const std::string& exclude, int room) {
     if (!s.playermap) return;
-    for (const auto& [key, hash] : *s.playermap) {
+    for (const auto& entry : *s.playermap) {
+        const std::string& key = entry.first;
         if (key == self_key || key == exclude) continue;
         if (room >= 0 && vorn_serverPlayerIsInRoom(s, key, room) != 1) continue;
         s.network->send_to(s.socketOrServer, vorn_playerMapIP(key), vorn_playerMapPort(key), s.buffer);

@@ -33,7 +33,7 @@ void erase_value(std::vector<T>& v, const T& value) {
 }  // namespace
 
 MasterServer::MasterServer(const engine::Clock& clock, std::ostream& log)
-    : clock_(clock), log_(log), said_(log, Limits{}.log_lines_per_second) {}
+    : clock_(clock), said_(log, Limits{}.log_lines_per_second) {}
 
 void LogLimiter::line(std::int64_t now_ms, const std::string& text) {
     const std::int64_t second = now_ms / 1000;

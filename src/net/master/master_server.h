@@ -173,7 +173,6 @@ private:
     void say(const std::string& text);
 
     const engine::Clock& clock_;
-    std::ostream& log_;
     Limits limits_;
     engine::Network net_;
     int udp_ = -1;
