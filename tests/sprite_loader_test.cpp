@@ -433,7 +433,7 @@ TEST_F(GameSprites, WipeEdgesTouchTheBlackAreaAndTileDownTheScreen) {
     }
 }
 
-// The enemies' sprites carry the numbers the design uses, and enough frames for what their kinds
+// The enemies' sprites carry their catalogue numbers, and enough frames for what their kinds
 // do on a given frame: the plant's hide rests on frame 7, the snowman lets go on frame 8 and ends
 // on 9, the miner lets go on 3 and ends on 5, the mole's rock leaves on 5, and a dying enemy
 // rests on frame 2.

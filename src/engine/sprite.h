@@ -24,7 +24,10 @@ struct SpriteFrame {
 
 struct Sprite {
     std::string name;
-    int number = -1;           // the number the game's design documents use for it, -1 if none
+    // The sprite's catalogue number, unique among the sprites, -1 if none: a label that stays when a
+    // sprite is renamed, printed beside the name on the art tools' contact sheet. The game itself
+    // finds its sprites by name.
+    int number = -1;
     int width = 0, height = 0; // of one frame, in game pixels
     double origin_x = 0, origin_y = 0;
     Rect mask;                 // collision box in frame pixels, relative to the frame's top left
@@ -36,7 +39,7 @@ class SpriteBank {
 public:
     SpriteId add(Sprite sprite);   // replaces a sprite of the same name
     SpriteId find(std::string_view name) const;  // kNoSprite when unknown
-    SpriteId find_number(int number) const;      // kNoSprite when unknown
+    SpriteId find_number(int number) const;      // by catalogue number; kNoSprite when unknown
     const Sprite& get(SpriteId id) const { return sprites_[static_cast<size_t>(id)]; }
     bool valid(SpriteId id) const { return id >= 0 && id < static_cast<int>(sprites_.size()); }
     int size() const { return static_cast<int>(sprites_.size()); }

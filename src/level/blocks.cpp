@@ -60,26 +60,26 @@ void emptyhd_create(World& w, Entity& e) {
 
 void emptyhd_step(World& w, Entity& e) {
     Fields& f = fields(e);
-    // 1. Bumping: the sound only at the very start (frame 0 lasts three steps), unless muted.
+    // Bumping: the sound only at the very start (frame 0 lasts three steps), unless muted.
     if (f.breakbrick) {
         if (e.image_index == 0 && !f.mute) w.audio().play("sfx_hit", false);
         e.image_speed = kBumpAnimSpeed;
         if (frame_reached(e, kBumpTopFrame)) f.breakbrick = false;
     } else {
-        // 2. At rest.
+        // At rest.
         e.image_speed = 0;
         e.image_index = 0;
         f.mute = false;
     }
 }
 
-// 3. The end of the animation ends the bump in any case.
+// The end of the animation ends the bump in any case.
 void emptyhd_animation_end(World&, Entity& e) { fields(e).breakbrick = false; }
 
 // --- brickhd and hard_brick: break into four flying pieces -----------------------------------
 
 void break_into_pieces(World& w, Entity& e, KindId piece) {
-    // 1. Four pieces, each showing its own quarter of the brick.
+    // Four pieces, each showing its own quarter of the brick.
     for (int k = 0; k < 4; ++k) {
         Entity& p = w.create(piece, e.x, e.y);
         p.image_index = k;
@@ -87,7 +87,7 @@ void break_into_pieces(World& w, Entity& e, KindId piece) {
         p.gravity = kPieceGravity;
         p.hspeed = kPieceHspeed[k];
     }
-    // 2. The sound, 3. and the brick is gone.
+    // The sound, and the brick is gone.
     w.audio().play("sfx_break", false);
     w.destroy(e);
 }
@@ -104,7 +104,7 @@ void hard_brick_step(World& w, Entity& e) {
     if (p && fields(*p).hp > 0)
         break_into_pieces(w, e, k::brokenblock2);
     else
-        fields(e).breakbrick = 0;
+        fields(e).breakbrick = false;
 }
 
 // --- coinblockhd: pays one coin and leaves a used block --------------------------------------
@@ -112,13 +112,13 @@ void hard_brick_step(World& w, Entity& e) {
 void coinblockhd_step(World& w, Entity& e) {
     e.image_speed = kCoinBlockAnimSpeed;
     if (!fields(e).breakbrick) return;
-    // 1. The sound.
+    // The sound.
     w.audio().play("sfx_coin", false);
-    // 2. The used block bumps at once, silently: the coin's sound is the sound of this hit.
+    // The used block bumps at once, silently: the coin's sound is the sound of this hit.
     Entity& used = w.create(k::emptyhd, e.x, e.y);
     fields(used).breakbrick = true;
     fields(used).mute = true;
-    // 3. The coin, 4. and the coin block is gone.
+    // The coin, and the coin block is gone.
     w.create(k::coinuphd, e.x, e.y);
     w.destroy(e);
 }
@@ -184,15 +184,15 @@ void piece_end_step(World& w, Entity& e) {
 // --- coinuphd: the coin popping out of a coin block ------------------------------------------
 
 void coinuphd_create(World& w, Entity& e) {
-    // 1. Its animation.
+    // Its animation.
     e.image_speed = kCoinAnimSpeed;
     Game& g = game(w);
-    // 2. The player gets the coin only if it is right under the block, where its head hit it.
+    // The player gets the coin only if it is right under the block, where its head hit it.
     if (w.meets(e, kCoinCheckDx, kCoinCheckDy, k::player)) {
         g.coins += 1;
         g.score += kCoinScore;
     }
-    // 3. The money grows by one whoever opened the block, in one group as a collected coin does.
+    // The money grows by one whoever opened the block, in one group as a collected coin does.
     SaveFile save(g.data_dir);
     save.write(save_key::money, save.read(save_key::money, save_default::money) + 1);
     save.close();

@@ -215,13 +215,13 @@ void movingv_create(World&, Entity& e) {
 // travels exactly as far in the same frame.
 void platform_step(World& w, Entity& e) {
     Fields& f = fields(e);
-    // 1-2. A solid ahead turns it back before it moves into it.
+    // A solid ahead turns it back before it moves into it.
     if (w.meets(e, f.xmov, 0, k::solid)) f.xmov = -f.xmov;
     if (w.meets(e, 0, f.ymov, k::solid)) f.ymov = -f.ymov;
-    // 3-4. So does a marker.
+    // So does a marker.
     if (w.meets(e, f.xmov, 0, k::turnaround)) f.xmov = -f.xmov;
     if (w.meets(e, 0, f.ymov, k::turnaround)) f.ymov = -f.ymov;
-    // 5. The move.
+    // The move.
     e.x += f.xmov;
     e.y += f.ymov;
 }
