@@ -113,8 +113,9 @@ constexpr double kCloseEnough = 10;
 constexpr double kLookAhead = 8;
 constexpr double kStuckFrames = 300;
 constexpr double kBumpThrow = -5;
-constexpr double kAirJumpFactor = 1.2;
-constexpr double kFallCap = 15;
+
+// The pet walks by the walkers' body: every solid, planks too, blocks it from every side.
+constexpr BodyRules kPetBody{};
 
 void pet_create(World& w, Entity& e) {
     Fields& f = fields(e);
@@ -134,15 +135,8 @@ void pet_create(World& w, Entity& e) {
     f.spritejump = f.spriterun = w.sprite("pet_jump");
     f.spriteattack = w.sprite("pet_attack");
     e.xscale = e.yscale = kPetScale;
-    f.grounded = w.meets(e, 0, 1, k::solid);
-    change_sprite(e, f.grounded ? f.spriteidle : f.spritejump);
+    start_pose(w, e, f);
     e.image_speed = f.animsp;
-}
-
-bool on_bumped_block(World& w, const Entity& e) {
-    std::vector<Entity*> under;
-    w.all_meeting(e, 0, 1, k::block, under);
-    return std::any_of(under.begin(), under.end(), [](Entity* b) { return fields(*b).breakbrick; });
 }
 
 void go_to(World& w, Entity& e, const Entity& p) {
@@ -154,7 +148,7 @@ void go_to(World& w, Entity& e, const Entity& p) {
 void pet_step(World& w, Entity& e) {
     Fields& f = fields(e);
 
-    // 1. The attack plays out where the pet stands, even in mid-air.
+    // The attack plays out where the pet stands, even in mid-air.
     if (f.a) {
         if (e.sprite == f.spriteattack && e.image_index >= kAttackEndFrame) {
             f.a = false;
@@ -164,28 +158,26 @@ void pet_step(World& w, Entity& e) {
         return;
     }
 
-    // 2. With no player there is no one to follow.
+    // With no player there is no one to follow.
     Entity* p = w.first(k::player);
     if (!p) return;
     const Fields& pf = fields(*p);
 
-    // 3.1. Follow: set off when well behind or a little ahead; between the two keep going.
+    // Follow: set off when well behind or a little ahead; between the two keep going.
     if (e.x < p->x - kFollowBehind)
         f.gotodir = 1;
     else if (e.x > p->x + kFollowAhead)
         f.gotodir = -1;
 
-    // 3.2-3.3. Intent, dropped right beside the player.
+    // The way it wants to go, dropped right beside the player.
     bool right = f.gotodir == 1, left = !right;
     if (w.box_distance(e, *p) < kCloseEnough) right = left = false;
 
-    // 3.4. Gap hop.
+    // A gap or a wall just ahead: hop.
     if (f.grounded && !w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) f.vsp = f.jumpsp;
-
-    // 3.5. Wall hop.
     if (f.grounded && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
 
-    // 3.6. Stuck against a wall in the air for too long: back to the player.
+    // Stuck against a wall in the air for too long: back to the player.
     if (!f.grounded && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) {
         f.contpatience += 1;
         if (f.contpatience >= kStuckFrames) {
@@ -194,69 +186,31 @@ void pet_step(World& w, Entity& e) {
         }
     }
 
-    // 3.7. Jump along while the player rises.
+    // It jumps along while the player rises.
     bool jump = !pf.grounded && pf.vsp < 0;
 
-    // 3.8. Bumped block underfoot.
+    // A block bumped underfoot throws it up.
     if (on_bumped_block(w, e)) f.vsp = kBumpThrow;
 
-    // 3.9-3.13. Speed up toward the intent, brake without it, face the movement, come to rest.
+    // Momentum, facing and rest; then across, stopped by walls.
     f.walksp = f.truesp;
-    walk_toward(e, right, left);
+    walk(e, f, right, left, kPetBody);
+    move_across(w, e, f, kPetBody);
 
-    // 3.14. Walls stop it where it touches them.
-    move_horizontally(w, e);
-
-    // 3.15. Grounded again only by the landing below.
+    // Grounded again only by the landing below. A jump from the ground, or an air jump off it.
     f.grounded = false;
+    take_off(w, e, f, jump, !w.meets(e, 0, 1, k::solid), right, left);
 
-    // 3.16. Jump from the ground, or use an air jump.
-    if (jump && w.meets(e, 0, 1, k::solid) && f.vsp == 0) {
-        f.vsp = f.jumpsp;
-        w.audio().play("sfx_jump", false);
-    } else if (f.jumps_used > 0 && !w.meets(e, 0, 1, k::solid) && jump) {
-        if (right) f.motionspd = f.walksp;
-        if (left) f.motionspd = -f.walksp;
-        f.vsp = f.jumpsp / kAirJumpFactor;
-        w.audio().play("sfx_doublejump", false);
-        f.jumps_used -= 1;
-    }
-
-    // 3.17. Gravity.
+    // Gravity, then up and down.
     f.vsp += f.grav;
+    move_vertically(w, e, f, kPetBody);
 
-    // 3.18. The head bumps a block it hits and stops the rise.
-    if (f.vsp < 0 && w.meets(e, 0, f.vsp, k::solid)) {
-        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = true;
-        for (double n = std::ceil(-f.vsp); n > 0 && !w.meets(e, 0, -1, k::solid); --n) e.y -= 1;
-        f.vsp = 0;
-    }
+    take_pose(e, f, kPetBody);
 
-    // 3.19. Landing settles it onto the ground.
-    if (f.vsp > 0 && w.meets(e, 0, f.vsp + 1, k::solid)) {
-        for (double moves = 0; moves < f.vsp + 1 && !w.meets(e, 0, 1, k::solid); ++moves) e.y += 1;
-        f.grounded = true;
-        f.vsp = 0;
-    }
-
-    // 3.20. Fall, capped after the move.
-    e.y += f.vsp;
-    if (f.vsp > kFallCap) f.vsp = kFallCap;
-
-    // 3.21. Animation.
-    if (f.grounded) {
-        change_sprite(e, f.hsp != 0 ? f.spriterun : f.spriteidle);
-        e.image_speed = f.animsp;
-    } else {
-        change_sprite(e, f.spritejump);
-        e.image_speed = 0;
-        e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
-    }
-
-    // 3.22. Air jumps come back on the ground.
+    // Air jumps come back on the ground.
     if (f.grounded) f.jumps_used = f.jumps;
 
-    // 3.23-3.24. Out of the room it comes back to the player: the pet never dies.
+    // Out of the room it comes back to the player: the pet never dies.
     if (e.y > w.room_height()) f.death = true;
     if (f.death) {
         go_to(w, e, *p);

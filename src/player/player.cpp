@@ -26,22 +26,25 @@ constexpr double kFallbackWalk = 2, kFallbackJump = -7, kFallbackGrav = 0.3, kFa
 constexpr double kFallbackAccel = 0.1;
 
 constexpr double kRunFactor = 1.3;       // top speed while the run key is held
-constexpr double kStopDecay = 0.9;       // speed kept per frame with no direction held
-constexpr double kAirJumpFactor = 1.2;   // the air jump starts at jumpsp / 1.2
 constexpr double kJumpCut = 1.7;         // releasing the jump divides the rise once
-constexpr double kFallCap = 45;
 constexpr double kEdge = 5;              // the player never passes this close to the room's sides
 
 // The activity window around the view: 600 pixels to its left, 3000 wide, from 600 above the room.
 constexpr double kWindowLeft = 600, kWindowWidth = 3000, kWindowAbove = 600;
 
+// The player's body: one-way planks hold it only from above, it keeps 0.9 of its speed per frame with
+// no direction held, faces left with `dir` 0, falls at up to 45 and runs faster as it speeds up.
+constexpr BodyRules kPlayerBody{.one_way_planks = true,
+                                .lands_when_still = true,
+                                .fall_cap = 45,
+                                .left_facing = 0,
+                                .stop_decay = 0.9,
+                                .run_from = 0.5,
+                                .run_pace_by_speed = true};
+
 struct Signals {
     bool right = false, left = false, jump = false, jump_released = false, shoot = false, run = false;
 };
-
-bool is_solid_meeting(World& w, const Entity& e, double dx, double dy) {
-    return w.meets(e, dx, dy, k::solid);
-}
 
 void register_key_regions(World& w) {
     double gw = w.input().window_width() / 1200.0, gh = w.input().window_height() / 720.0;
@@ -96,13 +99,7 @@ void player_create(World& w, Entity& e) {
 
     playerslist(w, e);
 
-    if (is_solid_meeting(w, e, 0, 1)) {
-        f.grounded = true;
-        change_sprite(e, f.spriteidle);
-    } else {
-        f.grounded = false;
-        change_sprite(e, f.spritejump);
-    }
+    start_pose(w, e, f);
     e.image_speed = f.animsp;
 
     register_key_regions(w);
@@ -180,62 +177,31 @@ void touch_enemies(World& w, Entity& e, Fields& f) {
 void player_step(World& w, Entity& e) {
     Fields& f = fields(e);
 
-    // 1. Everything far from the camera stands still.
+    // Everything far from the camera stands still.
     keep_activity_window(w, e);
 
-    // 2. Size and facing.
+    // Size and facing.
     double size = f.hp == 0 ? 0.5 : 0.7;
     e.xscale = size;
     e.yscale = size;
     face(e, f);
 
-    // 3-5. Keyboard, then the pad for what the keyboard left; the goal takes the controls away.
+    // Keyboard, then the pad for what the keyboard left; the goal takes the controls away.
     Signals in = read_signals(w);
     if (f.stopcontrol) in.right = in.left = in.jump = in.jump_released = in.shoot = false;
 
-    // 6-11. Walking with momentum.
+    // Walking with momentum; both directions at once are neither. Walls stop the player.
     f.walksp = in.run ? f.truesp * kRunFactor : f.truesp;
-    if (in.right && !in.left) f.motionspd = std::min(f.motionspd + f.accel, f.walksp);
-    if (in.left && !in.right) f.motionspd = std::max(f.motionspd - f.accel, -f.walksp);
     if (in.right && in.left) in.right = in.left = false;
-    if (!in.right && !in.left) f.motionspd *= kStopDecay;
-    if (f.motionspd > 0) {
-        f.hsp = f.motionspd;
-        f.dir = 1;
-        e.xscale = std::fabs(e.xscale);
-    } else if (f.motionspd < 0) {
-        f.hsp = f.motionspd;
-        f.dir = 0;
-        e.xscale = -std::fabs(e.xscale);
-    }
-    if (!in.right && !in.left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
+    walk(e, f, in.right, in.left, kPlayerBody);
+    move_across(w, e, f, kPlayerBody);
 
-    // 12-13. Walls stop the player; one-way platforms never do sideways.
-    if (is_solid_meeting(w, e, f.hsp, 0) && !w.meets(e, f.hsp, 0, k::oneway)) {
-        if (f.hsp != 0) {
-            double s = f.hsp > 0 ? 1 : -1;
-            for (double n = std::ceil(std::fabs(f.hsp)); n > 0 && !is_solid_meeting(w, e, s, 0); --n) e.x += s;
-        }
-        f.hsp = 0;
-        f.motionspd = 0;
-    }
-    e.x += f.hsp;
-
-    // 14-16. Jumping: from the ground, or once in the air unless just bounced.
+    // Jumping: from the ground, or once in the air unless just bounced.
     f.grounded = false;
     if (f.vsp >= 0 && f.thrown) f.thrown = false;
-    if (in.jump && is_solid_meeting(w, e, 0, 1) && f.vsp == 0) {
-        f.vsp = f.jumpsp;
-        w.audio().play("sfx_jump", false);
-    } else if (f.jumps_used > 0 && in.jump && !f.thrown) {
-        if (in.right && !in.left) f.motionspd = f.walksp;
-        if (in.left && !in.right) f.motionspd = -f.walksp;
-        f.vsp = f.jumpsp / kAirJumpFactor;
-        w.audio().play("sfx_doublejump", false);
-        f.jumps_used -= 1;
-    }
+    take_off(w, e, f, in.jump, !f.thrown, in.right, in.left);
 
-    // 17-19. Enemies, springs and the chimney.
+    // Enemies, springs and the chimney.
     touch_enemies(w, e, f);
     if (Entity* spring = w.meeting(e, 0, 0, k::spring)) {
         spring->image_speed = 0.5;
@@ -248,69 +214,36 @@ void player_step(World& w, Entity& e) {
         if (room >= 0) w.goto_room(room);
     }
 
-    // 20. Releasing the jump early cuts the rise.
+    // Releasing the jump early cuts the rise.
     if (in.jump_released && !f.thrown && f.vsp < -1) f.vsp = f.vsp / kJumpCut;
 
-    // 21. Standing on a block that was just bumped throws the player up.
+    // Standing on a block that was just bumped throws the player up.
     if (Entity* b = w.meeting(e, 0, 1, k::block); b && fields(*b).breakbrick) {
         f.vsp = -5;
         f.thrown = true;
     }
 
-    // 22. Gravity.
+    // Gravity, then up and down: the head bumps one block per frame, and the fall is capped.
     f.vsp += f.grav;
+    move_vertically(w, e, f, kPlayerBody);
 
-    // 23. The head bumps one block per frame; one-way platforms let the player rise through.
-    if (f.vsp < 0 && is_solid_meeting(w, e, 0, f.vsp) && !w.meets(e, 0, f.vsp, k::oneway)) {
-        if (Entity* b = w.meeting(e, 0, f.vsp, k::block)) fields(*b).breakbrick = true;
-        for (double n = std::ceil(-f.vsp); n > 0 && !is_solid_meeting(w, e, 0, -1); --n) e.y -= 1;
-        f.vsp = 0;
-    }
-
-    // 24. Landing, on a one-way platform only from above.
-    if (f.vsp >= 0 && is_solid_meeting(w, e, 0, f.vsp + 1)) {
-        Entity* through = w.meeting(e, 0, 0, k::oneway);
-        if (!through || through->y >= e.y) {
-            for (double moves = 0; moves < f.vsp + 1 && !is_solid_meeting(w, e, 0, 1); ++moves) e.y += 1;
-            f.grounded = true;
-            f.vsp = 0;
-        }
-    }
-
-    // 25-26. Fall, capped after the move.
-    e.y += f.vsp;
-    if (f.vsp > kFallCap) f.vsp = kFallCap;
-
-    // 27. One fireball at a time.
+    // One fireball at a time.
     if (in.shoot && !w.any(k::fireball) && f.shoot) {
         double s = f.dir == 1 ? 1 : -1;
         Entity& fb = w.create(k::fireball, e.x + 8 * s, e.y - 62);
         fb.hspeed = 8 * s;
     }
 
-    // 28. Animation.
-    if (f.grounded) {
-        if (std::fabs(f.hsp) > 0.5) {
-            change_sprite(e, f.spriterun);
-            e.image_speed = std::max(0.3 * std::fabs(f.hsp) / f.walksp, 0.1);
-        } else {
-            change_sprite(e, f.spriteidle);
-            e.image_speed = f.animsp;
-        }
-    } else {
-        change_sprite(e, f.spritejump);
-        e.image_speed = 0;
-        e.image_index = f.vsp < 0 ? 0 : (f.vsp > 2 ? 2 : 1);
-    }
+    take_pose(e, f, kPlayerBody);
 
-    // 29. The room's sides.
+    // The room's sides.
     if (e.x > w.room_width() - kEdge || e.x < kEdge) {
         e.x = std::clamp(e.x, kEdge, w.room_width() - kEdge);
         f.hsp = 0;
         f.motionspd = 0;
     }
 
-    // 30-32. Landing restores the air jump; falling out or a hit while small kills.
+    // Landing restores the air jump; falling out or a hit while small kills.
     if (f.grounded) f.jumps_used = f.jumps;
     if (e.y > w.room_height()) f.death = true;
     if (f.hp < 0) f.death = true;
@@ -321,7 +254,7 @@ void player_step(World& w, Entity& e) {
         return;
     }
 
-    // 33-34. Platforms carry the player through the engine-applied speeds.
+    // Platforms carry the player through the engine-applied speeds.
     if (w.any(k::movingh)) {
         Entity* near = w.meeting(e, 0, 15, k::movingh) ? w.nearest(e.x, e.y, k::movingh) : nullptr;
         e.hspeed = near ? fields(*near).xmov : 0;
