@@ -232,3 +232,55 @@ TEST_F(FrameSkipPlacement, EveryLevelRoomHoldsTheSkipperWhenAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts what the paused screen asks of the canvas.
+class StillCanvas final : public engine::Canvas {
+public:
+    void begin_frame(double, double, double, double) override { ++frames; }
+    void set_camera(double, double) override {}
+    void sprite(const engine::SpriteDraw&) override {}
+    void fill_rect(double, double, double, double, engine::Colour, double) override {}
+    void text(const engine::TextDraw&, std::string_view) override {}
+    void set_shader(bool) override {}
+    void end_frame() override {}
+    void keep_still() override {
+        kept_at = frames;
+        ++kept;
+    }
+    void draw_still(double d) override {
+        ++drawn;
+        dim = d;
+    }
+    long frames = 0, kept_at = -1;
+    int kept = 0, drawn = 0;
+    double dim = 0;
+};
+
+using PausedStill = testing_game::GameFixture;
+
+// The last frame drawn before the pause is kept once and shown dimmed behind the menu until the
+// level goes on.
+TEST_F(PausedStill, ThePausedScreenShowsTheFrozenLevelDimmed) {
+    boot(testing_game::flat_room());
+    StillCanvas still;
+    world().set_canvas(&still);
+    frames(3);
+    EXPECT_EQ(still.drawn, 0);
+    frame({engine::Key::escape});
+    EXPECT_EQ(still.kept, 1);
+    EXPECT_EQ(still.kept_at, 3) << "kept before the paused frame is drawn";
+    EXPECT_EQ(still.drawn, 1);
+    EXPECT_GT(still.dim, 0);
+    EXPECT_LT(still.dim, 1);
+    frames(3);
+    EXPECT_EQ(still.kept, 1);
+    EXPECT_EQ(still.drawn, 4);
+    frame({engine::Key::escape});
+    frames(2);
+    EXPECT_EQ(still.drawn, 4) << "gone with the pause";
+    world().set_canvas(&canvas);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sdl {
 
@@ -111,6 +112,29 @@ void SdlCanvas::fill_rect(double x1, double y1, double x2, double y2, engine::Co
 void SdlCanvas::text(const engine::TextDraw& d, std::string_view s) {
     if (d.alpha <= 0 || d.scale <= 0) return;
     font_.layout(d, s, [&](const engine::SpriteDraw& glyph) { sprite(glyph); });
+}
+
+void SdlCanvas::keep_still() {
+    std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    SDL_SetRenderTarget(renderer_, picture_);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4) != 0) {
+        still_.reset();
+        return;
+    }
+    if (!still_) {
+        still_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kScreenWidth,
+                                       kScreenHeight));
+    }
+    if (still_) SDL_UpdateTexture(still_.get(), nullptr, pixels.data(), kScreenWidth * 4);
+}
+
+void SdlCanvas::draw_still(double dim) {
+    if (!still_) return;
+    Uint8 light = channel(255 * (1 - std::clamp(dim, 0.0, 1.0)));
+    SDL_SetTextureBlendMode(still_.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(still_.get(), light, light, light);
+    SDL_Rect all{0, 0, kScreenWidth, kScreenHeight};
+    SDL_RenderCopy(renderer_, still_.get(), nullptr, &all);
 }
 
 void SdlCanvas::end_frame() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "backend_sdl/sdl_atlas.h"
+#include "backend_sdl/sdl_handles.h"
 #include "backend_sdl/sdl_text.h"
 #include "engine/canvas.h"
 #include "engine/pixel_font.h"
@@ -32,6 +33,8 @@ public:
     void text(const engine::TextDraw& d, std::string_view s) override;
     void set_shader(bool on) override { shader_ = on; }
     void end_frame() override;
+    void keep_still() override;
+    void draw_still(double dim) override;
 
     bool shader() const { return shader_; }
 
@@ -47,6 +50,7 @@ private:
     const SpriteAtlas& atlas_;
     TextCache& text_;  // the dialogs' texts, kept for the frame
     engine::PixelFont font_;
+    TexturePtr still_;  // the last frame as it stood when the level froze
     std::function<void()> present_;
     double camera_x_ = 0, camera_y_ = 0;
     double zoom_x_ = 1, zoom_y_ = 1;  // picture pixels per room pixel: 1 for the usual 1200x720 view

@@ -51,6 +51,11 @@ public:
     virtual void set_shader(bool on) = 0;
     // The frame is complete and can be shown.
     virtual void end_frame() = 0;
+    // Keeps a picture of the last frame drawn (call it before the next frame begins), to be drawn
+    // again behind a frozen screen; a canvas that shows nothing keeps nothing.
+    virtual void keep_still() {}
+    // Draws the kept picture over the whole view, `dim` darker (0 as it was, 1 black).
+    virtual void draw_still(double /*dim*/) {}
 };
 
 class NullCanvas : public Canvas {

@@ -124,6 +124,7 @@ enum : engine::KindId {
     upgrade_run,
     // The paused screen, the help panel and the credits (src/menus/overlays.cpp).
     pausemenu,
+    pause_still,  // the frozen level, dimmed, behind the paused screen (src/menus/pause.cpp)
     instructions,
     info,
     tip,

@@ -98,8 +98,12 @@ void select_draw_end(World& w, Entity& e) {
         SaveFile save(game(w).data_dir);
         chosen = save.read(save_key::global_player, save_default::global_player);
     }
-    draw_menu_text(w, e.x - 84, e.y + 20, Character == 1 ? "NERLO" : "RUMMO", engine::Font::grobold);
-    if (chosen == Character) draw_menu_text(w, e.x - 99, e.y - 172, "Selected", engine::Font::grobold);
+    // The name below the card and "Selected" above it, each centred on the card so that it stays
+    // within the card's width, and clear of the card's frame.
+    draw_menu_text(w, e.x, e.y + 20, Character == 1 ? "NERLO" : "RUMMO", engine::Font::grobold, engine::HAlign::centre);
+    if (chosen == Character) {
+        draw_menu_text(w, e.x, e.y - 212, "Selected", engine::Font::impact, engine::HAlign::centre);
+    }
 }
 
 // --- confirm and lock: the world button ----------------------------------------------------------
@@ -210,12 +214,12 @@ void unlock_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
     if (e.image_index == 0) {
-        draw_menu_text(w, cx, e.y + 22, "UNLOCK WORLD " + std::to_string(menu_world(w)) + "?", engine::Font::grobold,
-                      engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 22, "UNLOCK WORLD " + std::to_string(menu_world(w)) + "?", engine::Font::impact,
+                       engine::HAlign::centre);
         draw_menu_text(w, cx, e.y + 82, "10000 coins", engine::Font::impact, engine::HAlign::centre);
     } else {
-        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 82, "Collect 10000 coins first", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 70, "Collect 10000#coins first", engine::Font::impact, engine::HAlign::centre);
     }
 }
 

@@ -172,14 +172,15 @@ void pausemenu_draw(World& w, Entity& e) {
     double cx = e.x + 160;
     if (e.image_index == 0) {
         draw_menu_text(w, cx, e.y + 30, "PAUSED", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 118, "RESUME", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 188, "RESTART", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 348, "QUIT", engine::Font::grobold, engine::HAlign::centre);
+        // The entries in the small face, inside their buttons; the inert entry has neither.
+        draw_menu_text(w, cx, e.y + 120, "RESUME", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 192, "RESTART", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 352, "QUIT", engine::Font::impact, engine::HAlign::centre);
     } else {
         draw_menu_text(w, cx, e.y + 60, "QUIT TO", engine::Font::grobold, engine::HAlign::centre);
         draw_menu_text(w, cx, e.y + 110, "THE TITLE?", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 180, "This level's progress", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 215, "will be lost", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 180, "This level's", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 215, "progress is lost", engine::Font::impact, engine::HAlign::centre);
     }
 }
 
@@ -214,13 +215,27 @@ void instructions_held(World& w, Entity& e) {
     for (engine::KindId kind : kPanelHides) w.activate_kind(kind);
 }
 
+// What the game does with the keyboard, a pad and the touch screen.
+struct HelpLine {
+    double y;
+    const char* device;
+    const char* what;
+};
+constexpr HelpLine kHelpLines[] = {
+    {76, "Keys", "Arrows walk. Space jumps, and again in the air."},
+    {112, "", "Hold Z to run, press Z to throw. Esc pauses."},
+    {156, "Pad", "D-pad walks. A jumps, X throws. Start pauses."},
+    {200, "Touch", "The pad walks; the round buttons jump and throw."},
+};
+
 void instructions_draw(World& w, Entity& e) {
     w.draw_self(e);
-    draw_menu_text(w, e.x + 200, e.y + 20, "HOW TO PLAY", engine::Font::grobold, engine::HAlign::centre);
-    draw_menu_text(w, e.x + 30, e.y + 80, "Arrows: run   Up or A: jump", engine::Font::impact);
-    draw_menu_text(w, e.x + 30, e.y + 115, "B: throw a fireball", engine::Font::impact);
-    draw_menu_text(w, e.x + 30, e.y + 150, "Jump on enemies, collect coins", engine::Font::impact);
-    draw_menu_text(w, e.x + 30, e.y + 195, "Touch to close", engine::Font::impact);
+    draw_menu_text(w, e.x + 540, e.y + 20, "HOW TO PLAY", engine::Font::grobold, engine::HAlign::centre);
+    for (const HelpLine& line : kHelpLines) {
+        draw_menu_text(w, e.x + 40, e.y + line.y, line.device, engine::Font::impact);
+        draw_menu_text(w, e.x + 170, e.y + line.y, line.what, engine::Font::impact);
+    }
+    draw_menu_text(w, e.x + 540, e.y + 244, "Tap, Esc or B to close", engine::Font::impact, engine::HAlign::centre);
 }
 
 // --- credits and the link buttons ----------------------------------------------------------------

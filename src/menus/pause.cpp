@@ -36,6 +36,9 @@ void pause_step(World& w, Entity& e) {
     if (game(w).pause == 1 && f.d) {
         e.image_index = 1;
         w.deactivate_all(&e);
+        // The level stays in sight behind the menu, frozen and dimmed: its last frame, kept.
+        w.canvas().keep_still();
+        w.create(k::pause_still, e.x, e.y);
         w.create(k::oVolume, e.x - 1050, e.y);
         w.create(k::pausemenu, e.x - 722, e.y + 100);
         f.d = false;
@@ -58,6 +61,16 @@ void pause_pressed(World& w, Entity& e) {
     fields(e).d = true;
 }
 
+// --- pause_still ------------------------------------------------------------------------------
+
+constexpr double kStillDim = 0.55;
+
+void still_step(World& w, Entity& e) {
+    if (game(w).pause == 0) w.destroy(e);
+}
+
+void still_draw(World& w, Entity&) { w.canvas().draw_still(kStillDim); }
+
 }  // namespace
 
 void register_pause_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
@@ -67,6 +80,11 @@ void register_pause_kinds(engine::KindTable& t, const engine::SpriteBank& sprite
     p.on.create = pause_create;
     p.on.step = pause_step;
     p.on.pointer_pressed = pause_pressed;
+
+    auto& still = t.define(k::pause_still, "pause_still");
+    still.depth = 1000000;  // behind everything
+    still.on.step = still_step;
+    still.on.draw = still_draw;
 }
 
 }  // namespace game

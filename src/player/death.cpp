@@ -133,11 +133,11 @@ void offer_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
     if (e.image_index == 0) {
-        draw_menu_text(w, cx, e.y + 22, "CONTINUE?", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 22, "CONTINUE?", engine::Font::impact, engine::HAlign::centre);
         draw_menu_text(w, cx, e.y + 82, "1000 coins to play on", engine::Font::impact, engine::HAlign::centre);
     } else {
-        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 82, "Collect 1000 coins first", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 70, "Collect 1000#coins first", engine::Font::impact, engine::HAlign::centre);
     }
 }
 

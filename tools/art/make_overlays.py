@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Builds assets/sprites/overlays.spr: the paused screen and the small buttons around it.
 
-`pausemenu` is a navy plate with two pages: frame 0 the main page (resume, restart, a plain button
-and quit, stacked on the touch regions the menu tests), frame 1 the quit confirmation (quit on the
+`pausemenu` is a navy plate with two pages: frame 0 the main page (resume, restart and quit, stacked
+on the touch regions the menu tests, with a gap where the entry that only sounds has no button),
+frame 1 the quit confirmation (quit on the
 left, back on the right). The game writes the words over them. `volume` is the sound toggle, frame 0
 off and frame 1 on. `instructions` is the help panel (the game writes its text); `info` and `tip`
 open it; `shop` is the sign of the paused screen; `goto_credits`, `facebook` and `twitter` are the
 buttons of the front end.
 
 The touch regions are fixed in game pixels; at scale 4 the main page's buttons take columns 20..60
-and the rows 25..42, 43..60, 63..80 and 83..100, the confirmation's buttons columns 10..28 and
-53..72 over rows 79..100. Moving a button here without moving its region makes it lie.
+and the rows 25..42, 43..60 and 83..100, the confirmation's buttons columns 10..28 and 53..72 over
+rows 79..100. Moving a button here without moving its region makes it lie.
 
 Shapes and palette come from make_continue.py and make_shop.py.
 
@@ -92,7 +93,8 @@ def rows(img):
 
 def pausemenu():
     main = ms.plate(80, 105)
-    for top, colours in ((25, GREEN), (43, ORANGE), (63, GREY), (83, RED)):
+    # The third entry only sounds: it has no button of its own, the plate shows there.
+    for top, colours in ((25, GREEN), (43, ORANGE), (83, RED)):
         button_at(main, 20, top, 40, 17, colours)
     confirm = ms.plate(80, 105)
     button_at(confirm, 10, 79, 18, 21, RED, mc.CROSS)
@@ -146,7 +148,7 @@ def main():
         "",
         block("pausemenu", pausemenu(), 80, 105, "page 0 the main page, page 1 the quit confirmation"),
         block("volume", volume(), 40, 40, "the sound toggle: 0 off, 1 on"),
-        block("instructions", [rows(ms.plate(100, 60))], 100, 60, "the help panel; the game writes the text"),
+        block("instructions", [rows(ms.plate(270, 72))], 270, 72, "the help panel; the game writes the text"),
         block("info", small(BLUE, LETTER_I), 20, 20, "opens the help panel"),
         block("tip", small(GOLD, QUESTION), 20, 20, "opens the help panel too"),
         block("shop", shop_sign(), 40, 24, "the sign of the paused screen"),
