@@ -193,4 +193,26 @@ TEST(CommandLine, TheTraceTheReportAndReplaysNumberFramesAlike) {
     std::filesystem::remove_all(dir);
 }
 
+// The master server's command line exits as the game's does: 2 for a bad option, with its reason.
+TEST(CommandLine, TheMasterServerRefusesBadOptionsWithTwo) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (Case c : {Case{"--bogus", "--bogus"}, Case{"--port 0", "--port"}, Case{"--port 65536", "--port"},
+                   Case{"--port abc", "abc"}, Case{"--bind example.org", "example.org"},
+                   Case{"--max-streams 18446744073709551615", "--max-streams"},
+                   Case{"--max-streams 100001", "--max-streams"}, Case{"--max-servers 0", "--max-servers"}}) {
+        const std::string cmd = std::string(NR_BUILD_DIR) + "/nerlo-master " + c.args + " 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::array<char, 4096> buf;
+        for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+        const int st = pclose(p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << c.args << "\n" << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+    }
+}
+
 }  // namespace

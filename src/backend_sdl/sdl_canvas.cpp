@@ -8,9 +8,11 @@ namespace sdl {
 
 namespace {
 
-Uint8 channel(double v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); }
+Uint8 channel(double v) { return v >= 0 ? static_cast<Uint8>(std::lround(std::min(v, 255.0))) : Uint8{0}; }
 
-int round_px(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// Far outside any window, and still far inside an int: a position or size from a wild number (or
+// NaN) draws nothing visible instead of reaching an undefined cast.
+int round_px(double v) { return v == v ? static_cast<int>(std::floor(std::clamp(v, -1e8, 1e8) + 0.5)) : 0; }
 
 }  // namespace
 

@@ -94,6 +94,7 @@ void define_walkers(engine::KindTable& t, const engine::SpriteBank& sprites, std
             const WalkerValues& v = kWalkers[Rows];
             auto& kind = t.define(v.kind, v.name, k::npc);
             kind.sprite = sprites.find(v.sprite_idle);
+            sprites.expect({v.sprite_jump, v.sprite_run, v.sprite_dead});
             kind.on.create = create<Rows>;
             kind.on.step = step<Rows>;
         }(),

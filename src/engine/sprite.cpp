@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include <algorithm>
+
 namespace engine {
 
 SpriteId SpriteBank::add(Sprite sprite) {
@@ -20,7 +22,9 @@ SpriteId SpriteBank::add(Sprite sprite) {
 
 SpriteId SpriteBank::find(std::string_view name) const {
     auto it = by_name_.find(std::string(name));
-    return it == by_name_.end() ? kNoSprite : it->second;
+    if (it != by_name_.end()) return it->second;
+    if (std::find(missing_.begin(), missing_.end(), name) == missing_.end()) missing_.emplace_back(name);
+    return kNoSprite;
 }
 
 SpriteId SpriteBank::find_number(int number) const {

@@ -3,6 +3,7 @@
 // The pixels are kept beside them for whichever front end draws them; headless runs load the same
 // files, because collision boxes come from the masks.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,13 +39,22 @@ struct Sprite {
 class SpriteBank {
 public:
     SpriteId add(Sprite sprite);   // replaces a sprite of the same name
-    SpriteId find(std::string_view name) const;  // kNoSprite when unknown
+    SpriteId find(std::string_view name) const;  // kNoSprite when unknown (and the name is noted)
     SpriteId find_number(int number) const;      // by catalogue number; kNoSprite when unknown
+    // Names sprites that the code looks up only later (an entity switching its pose), so that the
+    // check of missing() at start-up covers them too.
+    void expect(std::initializer_list<std::string_view> names) const {
+        for (std::string_view name : names) find(name);
+    }
     const Sprite& get(SpriteId id) const { return sprites_[static_cast<size_t>(id)]; }
     bool valid(SpriteId id) const { return id >= 0 && id < static_cast<int>(sprites_.size()); }
     int size() const { return static_cast<int>(sprites_.size()); }
+    // Every name asked for that the bank does not hold, in the order first asked. The game names its
+    // sprites when it registers its kinds, so after that this says what the assets lack.
+    const std::vector<std::string>& missing() const { return missing_; }
 
 private:
+    mutable std::vector<std::string> missing_;
     std::vector<Sprite> sprites_;
     std::unordered_map<std::string, SpriteId> by_name_;
     std::unordered_map<int, SpriteId> by_number_;

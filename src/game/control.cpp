@@ -171,7 +171,8 @@ void request_fade_in(World& w) {
     if (Entity* c = w.get(game(w).control)) fields(*c).fadein = true;
 }
 
-void register_control_kinds(engine::KindTable& t, const engine::SpriteBank&) {
+void register_control_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
+    sprites.expect({"spr_transition", "spr_transition2"});  // the wipes' edges
     auto& control = t.define(k::control, "control");
     control.persistent = true;
     control.depth = -10000;

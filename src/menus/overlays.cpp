@@ -259,15 +259,15 @@ void link_pressed(World& w, Entity&) {
 }  // namespace
 
 void register_overlay_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
-    auto element = [&](engine::KindId id, const char* name) -> engine::Kind& {
+    // The sprite is named after the kind unless another (or none, for nullptr) is given.
+    auto element = [&](engine::KindId id, const char* name, const char* sprite = "") -> engine::Kind& {
         auto& e = t.define(id, name);
-        e.sprite = sprites.find(name);
+        e.sprite = !sprite ? engine::kNoSprite : sprites.find(*sprite ? sprite : name);
         e.depth = kOverlayDepth;
         e.on.create = still;
         return e;
     };
-    auto& vol = element(k::oVolume, "oVolume");
-    vol.sprite = sprites.find("volume");
+    auto& vol = element(k::oVolume, "oVolume", "volume");
     vol.on.create = volume_create;
     vol.on.step = volume_step;
     vol.on.pointer_pressed = volume_pressed;
@@ -304,8 +304,7 @@ void register_overlay_kinds(engine::KindTable& t, const engine::SpriteBank& spri
     panel.on.focus = focus_whole<kBack>;
     panel.focus_layer = kPanelLayer;
 
-    auto& credits = element(k::credits, "credits");
-    credits.sprite = engine::kNoSprite;
+    auto& credits = element(k::credits, "credits", nullptr);
     credits.on.draw = credits_draw;
     auto& to_credits = element(k::goto_credits, "goto_credits");
     to_credits.on.pointer_released = goto_credits_released;

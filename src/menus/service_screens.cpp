@@ -139,6 +139,7 @@ void show_unlock_toast(World& w, std::string_view achievement) {
 void register_service_screen_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     auto& panel = t.define(k::service_panel, "service_panel");
     panel.sprite = sprites.find("service_panel");
+    sprites.expect({"service_mark"});  // drawn over the panel
     panel.depth = kPanelDepth;
     panel.on.create = panel_create;
     panel.on.destroy = panel_destroy;

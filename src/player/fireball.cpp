@@ -244,6 +244,7 @@ void register_fireball_kinds(engine::KindTable& t, const engine::SpriteBank& spr
 
     auto& pet = t.define(k::pet, "pet");
     pet.sprite = sprites.find("pet_idle");
+    sprites.expect({"pet_dead", "pet_jump", "pet_attack"});
     pet.depth = -1;
     pet.on.create = pet_create;
     pet.on.step = pet_step;

@@ -367,6 +367,7 @@ void register_player_kinds(engine::KindTable& t, const engine::SpriteBank& sprit
     auto& p = t.define(k::player, "player");
     p.sprite = sprites.find("nerlo_idle");
     p.mask = sprites.find("mask_player128");
+    sprites.expect({"nerlo_jump", "nerlo_run", "nerlo_dead", "rummo_idle", "rummo_jump", "rummo_run", "rummo_dead"});
     p.depth = -10;
     p.on.create = player_create;
     p.on.step = player_step;

@@ -55,6 +55,12 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     std::unique_ptr<Session> s(new Session());
     if (!engine::load_sprite_dir(o.asset_dir / "sprites", s->sprites_, errors)) return nullptr;
     register_kinds(s->kinds_, s->sprites_);
+    s->sprites_.expect({"focus_corner"});  // drawn by the menu focus made below
+    // Every sprite the code names was asked for while the kinds were registered: one the assets lack
+    // would leave an invisible player or coin, so the game does not start without it.
+    for (const std::string& name : s->sprites_.missing())
+        errors.push_back((o.asset_dir / "sprites").string() + ": no sprite \"" + name + "\", which the game needs");
+    if (!s->sprites_.missing().empty()) return nullptr;
     s->world_ = std::make_unique<engine::World>(s->kinds_, s->sprites_);
     engine::World& w = *s->world_;
     auto g = std::make_unique<Game>();

@@ -1,6 +1,8 @@
 // nerlo-master: the master server that game servers register with and clients ask for them.
 #include <CLI/CLI.hpp>
 
+#include <arpa/inet.h>
+
 #include <csignal>
 #include <iostream>
 
@@ -14,6 +16,14 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 void request_stop(int) { stop_requested = 1; }
 
+const CLI::Validator kNumericIpv4(
+    [](std::string& text) -> std::string {
+        in_addr address{};
+        return ::inet_pton(AF_INET, text.c_str(), &address) == 1 ? std::string()
+                                                                 : "a numeric IPv4 address was expected, not \"" + text + "\"";
+    },
+    "ADDRESS");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -22,14 +32,22 @@ int main(int argc, char** argv) {
     app.add_option("--port", config.port, "UDP and TCP port to listen on")
         ->capture_default_str()
         ->check(CLI::Range(1, 65535));
-    app.add_option("--bind", config.bind_address, "numeric IPv4 address to listen on")->capture_default_str();
+    app.add_option("--bind", config.bind_address, "numeric IPv4 address to listen on")
+        ->capture_default_str()
+        ->check(kNumericIpv4);
+    // Far above what one machine serves, and far below where counting past them would wrap.
     app.add_option("--max-servers", config.limits.max_servers, "game servers registered at most")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1'000'000}));
     app.add_option("--max-streams", config.limits.max_streams, "open stream connections at most")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    CLI11_PARSE(app, argc, argv);
+        ->check(CLI::Range(std::size_t{1}, std::size_t{100'000}));
+    // A bad command line exits with 2, as the game's does.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
