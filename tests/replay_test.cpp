@@ -153,6 +153,9 @@ TEST(Replay, MalformedLinesAreReportedWithFileAndLine) {
         {"1 finger 0 10 10 down", "finger number"},
         {"1 mouse 5", "expected the position X Y"},
         {"1.5 z down", "expected a frame number"},
+        // Bytes a terminal would obey are shown, not echoed.
+        {"1 \x1b]0;owned\x07 down", "unknown key or device '\\x1b]0;owned\\x07'"},
+        {"\x9b" "2J right down", "found '\\x9b2J'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
