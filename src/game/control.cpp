@@ -24,7 +24,7 @@ constexpr double kWipeTile = 32;
 
 void control_create(World& w, Entity& e) {
     Game& g = game(w);
-    g.pause = 0;
+    g.pause = false;
     w.create(k::oVolume, 0, 0);  // applies the saved sound setting (src/menus/overlays.cpp)
     g.score = 0;
     g.coins = 0;

@@ -10,11 +10,10 @@ struct Game final : engine::WorldData {
     // The global score and lives, shared by every entity.
     double score = 0;
     double lives = 0;
-    // `global.coins`, `global.pause`, `global.player`, `global.client`.
+    // `global.coins`, `global.pause` (the game is paused) and `global.player` (1 Nerlo, 2 Rummo).
     double coins = 0;
-    double pause = 0;
+    bool pause = false;
     double player = 1;
-    double client = 0;
 
     std::filesystem::path data_dir;  // where "gamedata.ini" lives
     // The touch buttons are drawn once a finger has touched the screen in this run, or always when

@@ -37,7 +37,7 @@ constexpr int kOverlayDepth = -1100;  // above the frozen level, below the pause
 
 void coin(World& w) { w.audio().play("sfx_coin", false); }
 void death(World& w) { w.audio().play("sfx_death", false); }
-bool paused(World& w) { return game(w).pause == 1; }
+bool paused(World& w) { return game(w).pause; }
 
 void still(World&, Entity& e) { e.image_speed = 0; }
 
@@ -133,7 +133,7 @@ void pausemenu_released(World& w, Entity& e) {
     if (e.image_index == 0) {
         if (inside(mx, my, kResume)) {
             // As a press on the pause button does: the button thaws the level in its step.
-            game(w).pause = 0;
+            game(w).pause = false;
             w.for_each(k::oPause_Mobile, [](Entity& b) { fields(b).d = true; });
             coin(w);
         } else if (inside(mx, my, kRestart)) {

@@ -21,8 +21,8 @@ constexpr double kRight = 1150, kTop = 80;  // its place in the view
 void pause_create(World& w, Entity& e) {
     // A level left from the pause menu for the title leaves the persistent controller frozen; the
     // next level's button wakes it.
-    if (game(w).pause == 1) w.activate_all();
-    game(w).pause = 0;
+    if (game(w).pause) w.activate_all();
+    game(w).pause = false;
     e.image_index = 0;
     e.image_speed = 0;
     e.xscale = e.yscale = 0.5;
@@ -33,7 +33,7 @@ void pause_step(World& w, Entity& e) {
     e.x = w.view().left + kRight;
     e.y = w.view().top + kTop;
     Fields& f = fields(e);
-    if (game(w).pause == 1 && f.d) {
+    if (game(w).pause && f.d) {
         e.image_index = 1;
         w.deactivate_all(&e);
         // The level stays in sight behind the menu, frozen and dimmed: its last frame, kept.
@@ -46,7 +46,7 @@ void pause_step(World& w, Entity& e) {
     // The thaw wakes everything once, in the frame of the press; from then on the player's activity
     // window decides again what is awake. (Waking everything in every unpaused frame would undo that
     // window each frame and run the whole room.)
-    if (game(w).pause == 0) {
+    if (!game(w).pause) {
         e.image_index = 0;
         if (f.d) {
             w.activate_all();
@@ -57,7 +57,7 @@ void pause_step(World& w, Entity& e) {
 
 void pause_pressed(World& w, Entity& e) {
     Game& g = game(w);
-    g.pause = g.pause == 1 ? 0 : 1;
+    g.pause = !g.pause;
     fields(e).d = true;
 }
 

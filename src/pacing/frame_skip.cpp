@@ -20,7 +20,7 @@ using engine::Entity;
 using engine::World;
 
 struct FrameSkip final : engine::EntityData {
-    double draw_enabled = 1, skip_frame = 0;
+    bool draw_enabled = true, skip_frame = false;
     std::string debug_txt;
     long frame_at = 0;
     int64_t start_t = 0, end_t = 0, delta_t = 0;
@@ -28,7 +28,7 @@ struct FrameSkip final : engine::EntityData {
     std::vector<double> vals;
     int valat = 0;
     double deviation = 0;
-    double first_time = 1;
+    bool first_time = true;
 };
 
 FrameSkip& skip(Entity& e) { return e.as<FrameSkip>(); }
@@ -37,34 +37,34 @@ std::unique_ptr<engine::EntityData> make_frame_skip() { return std::make_unique<
 
 void skip_create(World& w, Entity& e) {
     FrameSkip& s = skip(e);
-    s.draw_enabled = 1;
-    s.skip_frame = 0;
+    s.draw_enabled = true;
+    s.skip_frame = false;
     s.debug_txt.clear();
     s.frame_at = 0;
     s.start_t = w.clock().micros();
     s.numvals = w.frame_rate() * 5;
     s.vals.assign(static_cast<size_t>(s.numvals), 0);
-    s.first_time = 1;
+    s.first_time = true;
     if (w.count(k::KPX_FrameSkip_obj) > 1) w.destroy(e);
 }
 
-void skip_room_edge(World&, Entity& e) { skip(e).first_time = 1; }
+void skip_room_edge(World&, Entity& e) { skip(e).first_time = true; }
 
 void skip_end_step(World& w, Entity& e) {
     FrameSkip& s = skip(e);
     const double speed = w.frame_rate();
-    if (s.first_time == 1) {
-        s.skip_frame = 0;
+    if (s.first_time) {
+        s.skip_frame = false;
         s.frame_at = 0;
         s.numvals = w.frame_rate() * 5;
         s.vals.assign(static_cast<size_t>(s.numvals), 0);
         s.valat = 0;
-        s.draw_enabled = 1;
+        s.draw_enabled = true;
         w.draw_enabled = true;
-        s.first_time = 0;
+        s.first_time = false;
         s.start_t = w.clock().micros();
     }
-    if (s.skip_frame == 0) {
+    if (!s.skip_frame) {
         // The previous frame was drawn: the interval since start_t is one whole frame.
         s.deviation = 0.016666666666666666 * speed;
         s.end_t = w.clock().micros();
@@ -75,19 +75,19 @@ void skip_end_step(World& w, Entity& e) {
         double sum = 0;
         for (double v : s.vals) sum += v;
         double avg = sum / s.numvals;
-        s.draw_enabled = avg * (speed - s.deviation) < 1000000 ? 1 : 0;
+        s.draw_enabled = avg * (speed - s.deviation) < 1000000;
         s.debug_txt = "FPS/ROOM_SPEED/FPS REAL:#" + std::to_string(w.fps()) + "/" + number_text(speed) + "/" +
                       std::to_string(static_cast<long long>(std::floor(w.fps_real()))) + "#Cost: " +
-                      std::to_string(avg * speed / 1000000) + "/1" + "#SKIP: " + (s.draw_enabled == 0 ? "1" : "0");
+                      std::to_string(avg * speed / 1000000) + "/1" + "#SKIP: " + (s.draw_enabled ? "0" : "1");
     }
-    s.skip_frame = 0;
+    s.skip_frame = false;
     w.draw_enabled = true;
-    if (s.draw_enabled == 0 && s.frame_at % 2 == 1) {
-        s.skip_frame = 1;
+    if (!s.draw_enabled && s.frame_at % 2 == 1) {
+        s.skip_frame = true;
         w.draw_enabled = false;
     }
     s.frame_at += 1;
-    if (s.skip_frame == 0) s.start_t = w.clock().micros();
+    if (!s.skip_frame) s.start_t = w.clock().micros();
 }
 
 void skip_draw_screen(World& w, Entity& e) {
@@ -99,8 +99,8 @@ void skip_draw_screen(World& w, Entity& e) {
 }
 
 void skip_destroy(World& w, Entity& e) {
-    skip(e).skip_frame = 0;
-    skip(e).draw_enabled = 1;
+    skip(e).skip_frame = false;
+    skip(e).draw_enabled = true;
     w.draw_enabled = true;
 }
 
