@@ -295,4 +295,45 @@ TEST_F(ServiceInGame, TheButtonsOpenTheirScreensAndATapClosesThem) {
     }
 }
 
+// Answers the prompt it is asked with the name it holds, in the next frame.
+class NamingDialogs final : public engine::Dialogs {
+public:
+    std::string prompt(std::string_view, std::string_view fallback) override { return std::string(fallback); }
+    int prompt_async(std::string_view message, std::string_view fallback) override {
+        asked = std::string(message);
+        offered = std::string(fallback);
+        pending = true;
+        return 7;
+    }
+    void message(std::string_view) override {}
+    void open_url(std::string_view) override {}
+    bool next_answer(engine::DialogAnswer& out) override {
+        if (!pending) return false;
+        pending = false;
+        out = {7, 1, name};
+        return true;
+    }
+    std::string asked, offered, name = "Rita";
+    bool pending = false;
+};
+
+TEST_F(ServiceInGame, ATapOnTheProfilesNameNamesItAndTheBoardStaysUp) {
+    boot("", "menu");
+    NamingDialogs dialogs;
+    world().set_dialogs(&dialogs);
+    engine::Entity* b = world().first(game::k::achievements);
+    tap(b->x + 10, b->y + 10);
+    engine::Entity* panel = world().first(game::k::service_panel);
+    ASSERT_TRUE(panel);
+    tap(panel->x + 900, panel->y + 40);
+    EXPECT_EQ(dialogs.asked, "Name your profile:");
+    EXPECT_FALSE(dialogs.offered.empty()) << "the system's user name until named";
+    frame();
+    EXPECT_EQ(world().count(game::k::service_panel), 1);
+    auto* local = dynamic_cast<game::LocalGameService*>(world().game_service());
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->profile_name(), "Rita");
+    world().set_dialogs(nullptr);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The local game service's two screens, drawn on a board over the room: the eleven achievements,
 // each locked or unlocked with the day it was first unlocked, and the five worlds' leaderboards with
 // this device's best scores and the days they were set. A tap, Escape or the pad's B closes the
-// board. And the toast: a small banner for two seconds when an achievement is unlocked the first time.
+// board; a tap on the profile's name names it. And the toast: a small banner for two seconds when an achievement is unlocked the first time.
 #include <string>
+
+#include "engine/dialogs.h"
 
 #include "engine/world.h"
 #include "game/focus.h"
@@ -29,7 +31,15 @@ constexpr int kPanelDepth = -3000;
 constexpr engine::KindId kUnderPanel[] = {k::single_player, k::gotoshop, k::exit, k::goto_credits,
                                           k::achievements, k::leaderboards};
 
-const LocalGameService* local(World& w) { return dynamic_cast<const LocalGameService*>(w.game_service()); }
+LocalGameService* local(World& w) { return dynamic_cast<LocalGameService*>(w.game_service()); }
+
+// Where the profile's name stands on the board, relative to it: a tap there names the profile.
+constexpr engine::Rect kName{640, 18, 960, 66};
+
+bool on_name(World& w, const Entity& e) {
+    double x = w.pointer_room_x() - e.x, y = w.pointer_room_y() - e.y;
+    return x > kName.left && x < kName.right && y > kName.top && y < kName.bottom;
+}
 
 void panel_create(World& w, Entity& e) {
     e.image_speed = 0;
@@ -42,9 +52,29 @@ void panel_destroy(World& w, Entity&) {
     for (engine::KindId kind : kUnderPanel) w.activate_kind(kind);
 }
 
+// A tap on the name asks for a new one; anywhere else it closes the board.
 void panel_released(World& w, Entity& e) {
     w.audio().play("sfx_coin", false);
+    engine::Dialogs* d = w.dialogs();
+    if (on_name(w, e) && d && local(w)) {
+        e.ident = std::to_string(d->prompt_async("Name your profile:", local(w)->profile_name()));
+        return;
+    }
     w.destroy(e);
+}
+
+void panel_dialog(World& w, Entity& e) {
+    const engine::DialogAnswer& a = w.dialog_answer();
+    if (e.ident != std::to_string(a.id) || a.status != 1) return;
+    e.ident.clear();
+    if (LocalGameService* s = local(w); s && !a.text.empty()) s->set_profile_name(a.text);
+}
+
+// The board first, which closes it (the way back), then the name.
+void panel_focus(World& w, const Entity& e, std::vector<engine::FocusTarget>& out) {
+    if (!w.has_box(e)) return;
+    out.push_back({w.box(e), kBack, true});
+    if (local(w)) out.push_back(focus_at(e, kName.left, kName.top, kName.right, kName.bottom));
 }
 
 void text_at(World& w, double x, double y, const std::string& s, engine::Font font,
@@ -145,7 +175,8 @@ void register_service_screen_kinds(engine::KindTable& t, const engine::SpriteBan
     panel.on.destroy = panel_destroy;
     panel.on.pointer_released = panel_released;
     panel.on.draw = panel_draw;
-    panel.on.focus = focus_whole<kBack>;
+    panel.on.focus = panel_focus;
+    panel.on.dialog = panel_dialog;
     panel.focus_layer = kDialogLayer;
 
     auto& toast = t.define(k::service_toast, "service_toast");
