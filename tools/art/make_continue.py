@@ -15,9 +15,8 @@ by hand below.
 
 Run it from anywhere: python3 tools/art/make_continue.py
 """
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from drawing import blank, centre_on_face, depths, raised_button, recolour, rounded, side, stamp, with_shadow
+import sprfile
 
 W, H = 116, 80
 LEFT_BOX = (40, 51, 25, 24)    # x, y, width, height in authored pixels
@@ -62,71 +61,6 @@ PALETTE = [
 ]
 
 
-def blank(w, h, ch="."):
-    return [[ch] * w for _ in range(h)]
-
-
-def rounded(w, h, profile):
-    """The pixels of a w x h rectangle whose corners lose profile[i] pixels on row i from the edge."""
-    inside = set()
-    for y in range(h):
-        cut = 0
-        if y < len(profile):
-            cut = profile[y]
-        elif h - 1 - y < len(profile):
-            cut = profile[h - 1 - y]
-        for x in range(cut, w - cut):
-            inside.add((x, y))
-    return inside
-
-
-def depths(shape, diagonal=True):
-    """How many steps each pixel of a shape lies from outside it: 0 on the edge. With diagonal
-    steps the rings keep the square-ish corners of a panel or a button; without them the rings
-    of a round shape stay one pixel thin along the curve."""
-    steps = ((1, 0), (-1, 0), (0, 1), (0, -1))
-    if diagonal:
-        steps += ((1, 1), (-1, -1), (1, -1), (-1, 1))
-    d = {}
-    # the edge itself is always found straight, so the outline never doubles up on a stair step
-    frontier = [p for p in shape if any((p[0] + dx, p[1] + dy) not in shape for dx, dy in steps[:4])]
-    for p in frontier:
-        d[p] = 0
-    level = 0
-    while frontier:
-        level += 1
-        nxt = []
-        for (x, y) in frontier:
-            for dx, dy in steps:
-                q = (x + dx, y + dy)
-                if q in shape and q not in d:
-                    d[q] = level
-                    nxt.append(q)
-        frontier = nxt
-    return d
-
-
-def side(d, p):
-    """Which way a pixel faces the edge nearest to it: 'lit' where the outside lies above or to
-    the left, 'shade' below or to the right, 'mid' on the diagonal of the top right and bottom
-    left corners, where it lies both ways at once. The outside is looked for a little beyond the
-    pixel's own depth, so a corner splits cleanly along its diagonal."""
-    x, y = p
-    reach = d[p] + 2
-    sx = sy = 0
-    for dy in range(-reach, reach + 1):
-        for dx in range(-reach, reach + 1):
-            if (x + dx, y + dy) not in d:
-                sx += dx
-                sy += dy
-    lean = sx + sy
-    if lean < 0:
-        return "lit"
-    if lean > 0:
-        return "shade"
-    return "mid"
-
-
 def panel():
     img = blank(W, H)
     shape = rounded(W, H, [6, 4, 3, 2, 1, 1])
@@ -154,68 +88,13 @@ def panel():
 
 
 def button(light, base, shade, rim, rim_rows=3):
-    """A raised rounded button, face lit from the top left, standing on a rim of its own colour."""
-    bw, bh = LEFT_BOX[2], LEFT_BOX[3]
-    body = rounded(bw, bh, [3, 1, 1])
-    face = rounded(bw, bh - rim_rows, [3, 1, 1])
-    img = blank(bw, bh)
-    db = depths(body)
-    df = depths(face)
-    for p, dep in db.items():
-        x, y = p
-        if dep == 0:
-            img[y][x] = "K"
-        elif p in df and df[p] > 0:
-            s = side(df, p)
-            if df[p] == 1:
-                if s == "mid":
-                    s = "lit" if y < bh // 2 else "shade"
-                img[y][x] = light if s == "lit" else shade
-            else:
-                img[y][x] = base
-        else:
-            img[y][x] = rim   # below the face, and the face's own bottom edge
-    return img
-
-
-def stamp(img, rows, ox, oy):
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                img[oy + y][ox + x] = ch
-
-
-def recolour(rows, ch):
-    return ["".join(ch if c != "." else "." for c in r) for r in rows]
-
-
-def with_shadow(rows, shadow):
-    """The symbol over a copy one pixel lower in the shadow colour, so it stands off the face."""
-    h, w = len(rows) + 1, max(len(r) for r in rows)
-    out = blank(w, h)
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                out[y + 1][x] = shadow
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                out[y][x] = ch
-    return ["".join(r) for r in out]
+    """A raised rounded button the size of the offer's buttons."""
+    return raised_button(LEFT_BOX[2], LEFT_BOX[3], light, base, shade, rim, rim_rows)
 
 
 def place(img, sprite, box):
     bx, by, _, _ = box
     stamp(img, ["".join(r) for r in sprite], bx, by)
-
-
-def centre_on_face(img, symbol, box, rim_rows=3):
-    bx, by, bw, bh = box
-    sw, sh = max(len(r) for r in symbol), len(symbol)
-    face_h = bh - rim_rows
-    ox = bx + (bw - sw) // 2
-    oy = by + (face_h - sh) // 2 + 1
-    stamp(img, symbol, ox, oy)
 
 
 CROSS = [
@@ -385,26 +264,6 @@ def frame(page):
     return ["".join(r) for r in img]
 
 
-def block():
-    lines = [
-        "sprite death_message",
-        "size %d %d" % (W, H),
-        "scale 2",
-        "origin 0 0",
-        "use base",
-        "palette",
-    ]
-    lines += ["  %s %s" % entry for entry in PALETTE]
-    lines.append("end")
-    for page in (0, 1):
-        lines.append("# page %d: %s" % (page, ("the offer", "not enough money")[page]))
-        lines.append("frame")
-        lines += frame(page)
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
-
-
 def main():
     check_boxes()
     out = [
@@ -412,11 +271,10 @@ def main():
         "# which writes the words over the upper part itself.",
         "# Made by tools/art/make_continue.py: edit that and run it again rather than this file.",
         "",
-        block(),
+        sprfile.sprite_block("death_message", [frame(0), frame(1)], scale=2, use="base", palette=PALETTE,
+                             notes=["page 0: the offer", "page 1: not enough money"]),
     ]
-    path = os.path.join(ROOT, "assets", "sprites", "continue.spr")
-    with open(path, "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("continue.spr", "\n".join(out))
 
 
 if __name__ == "__main__":

@@ -17,16 +17,11 @@ Shapes and palette come from make_continue.py and make_shop.py.
 
 Run it from anywhere: python3 tools/art/make_overlays.py
 """
-import os
-import sys
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.dont_write_bytecode = True
-
-import make_continue as mc  # noqa: E402
-import make_shop as ms  # noqa: E402
+import drawing
+import make_continue as mc
+import make_shop as ms
+import sprfile
+from drawing import rows
 
 PALETTE = ms.PALETTE + [
     # the link buttons: a deep blue and a sky blue
@@ -76,19 +71,15 @@ BIRD = ["W....WW", "WW..WWW", "WWWWWW.", ".WWWWW.", "..WWW..", ".WW....", "W....
 
 
 def centre(img, rows, x, y, w, h, shadow):
-    sym = mc.with_shadow(rows, shadow)
+    sym = drawing.with_shadow(rows, shadow)
     sw, sh = max(len(r) for r in sym), len(sym)
-    mc.stamp(img, sym, x + (w - sw) // 2, y + (h - 3 - sh) // 2)
+    drawing.stamp(img, sym, x + (w - sw) // 2, y + (h - 3 - sh) // 2)
 
 
 def button_at(img, x, y, w, h, colours, symbol=None):
-    mc.stamp(img, ["".join(r) for r in ms.raised(w, h, *colours)], x, y)
+    drawing.stamp(img, drawing.raised_button(w, h, *colours), x, y)
     if symbol:
         centre(img, symbol, x, y, w, h, colours[3])
-
-
-def rows(img):
-    return ["".join(r) for r in img]
 
 
 def pausemenu():
@@ -103,7 +94,7 @@ def pausemenu():
 
 
 def small(colours, symbol):
-    img = mc.blank(20, 20)
+    img = drawing.blank(20, 20)
     button_at(img, 0, 0, 20, 20, colours, symbol)
     return [rows(img)]
 
@@ -111,7 +102,7 @@ def small(colours, symbol):
 def volume():
     frames = []
     for on in (False, True):
-        img = mc.blank(40, 40)
+        img = drawing.blank(40, 40)
         button_at(img, 0, 0, 40, 40, GREEN if on else GREY)
         side = [a + b for a, b in zip(SPEAKER, WAVES if on else MUTED)]
         big = [("".join(c * 2 for c in r)) for r in side for _ in range(2)]
@@ -122,23 +113,14 @@ def volume():
 
 def shop_sign():
     img = ms.plate(40, 24)
-    mc.stamp(img, ms.COIN, 6, 8)
-    mc.stamp(img, ms.COIN, 16, 8)
-    mc.stamp(img, ms.COIN, 26, 8)
+    drawing.stamp(img, ms.COIN, 6, 8)
+    drawing.stamp(img, ms.COIN, 16, 8)
+    drawing.stamp(img, ms.COIN, 26, 8)
     return [rows(img)]
 
 
-def block(name, frames, w, h, comment):
-    lines = ["# " + comment, "sprite " + name, "size %d %d" % (w, h), "scale 4", "origin 0 0", "use base",
-             "palette"]
-    lines += ["  %s %s" % entry for entry in PALETTE]
-    lines.append("end")
-    for f in frames:
-        lines.append("frame")
-        lines += f
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
+def sprite(name, frames, comment):
+    return sprfile.sprite_block(name, frames, use="base", palette=PALETTE, comment=comment)
 
 
 def main():
@@ -146,18 +128,17 @@ def main():
         "# The paused screen (pause menu, sound toggle, help) and the credits and link buttons.",
         "# Made by tools/art/make_overlays.py: edit that and run it again rather than this file.",
         "",
-        block("pausemenu", pausemenu(), 80, 105, "page 0 the main page, page 1 the quit confirmation"),
-        block("volume", volume(), 40, 40, "the sound toggle: 0 off, 1 on"),
-        block("instructions", [rows(ms.plate(270, 72))], 270, 72, "the help panel; the game writes the text"),
-        block("info", small(BLUE, LETTER_I), 20, 20, "opens the help panel"),
-        block("tip", small(GOLD, QUESTION), 20, 20, "opens the help panel too"),
-        block("shop", shop_sign(), 40, 24, "the sign of the paused screen"),
-        block("goto_credits", small(ORANGE, STAR), 20, 20, "to the credits"),
-        block("facebook", small(BLUE, LETTER_F), 20, 20, "the maker's page on the first network"),
-        block("twitter", small(SKY, BIRD), 20, 20, "the maker's page on the second network"),
+        sprite("pausemenu", pausemenu(), "page 0 the main page, page 1 the quit confirmation"),
+        sprite("volume", volume(), "the sound toggle: 0 off, 1 on"),
+        sprite("instructions", [rows(ms.plate(270, 72))], "the help panel; the game writes the text"),
+        sprite("info", small(BLUE, LETTER_I), "opens the help panel"),
+        sprite("tip", small(GOLD, QUESTION), "opens the help panel too"),
+        sprite("shop", shop_sign(), "the sign of the paused screen"),
+        sprite("goto_credits", small(ORANGE, STAR), "to the credits"),
+        sprite("facebook", small(BLUE, LETTER_F), "the maker's page on the first network"),
+        sprite("twitter", small(SKY, BIRD), "the maker's page on the second network"),
     ]
-    with open(os.path.join(ROOT, "assets", "sprites", "overlays.spr"), "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("overlays.spr", "\n".join(out))
 
 
 if __name__ == "__main__":

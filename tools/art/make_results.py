@@ -20,9 +20,8 @@ its box makes it lie.
 Run it from anywhere: python3 tools/art/make_results.py
 """
 import math
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from drawing import blank, centre_on_face, depths, recolour, rounded, side, stamp, with_shadow
+import sprfile
 
 W, H = 200, 220
 TITLE_BOX = (50, 184, 25, 25)    # x, y, width, height in authored pixels
@@ -66,77 +65,6 @@ PALETTE = [
 
 GOLD = ("1", "2", "3", "4", "5")
 STEEL = ("6", "7", "8", "9", "0")
-
-
-def blank(w, h, ch="."):
-    return [[ch] * w for _ in range(h)]
-
-
-def rounded(w, h, profile):
-    """The pixels of a w x h rectangle whose corners lose profile[i] pixels on row i from the edge."""
-    inside = set()
-    for y in range(h):
-        cut = 0
-        if y < len(profile):
-            cut = profile[y]
-        elif h - 1 - y < len(profile):
-            cut = profile[h - 1 - y]
-        for x in range(cut, w - cut):
-            inside.add((x, y))
-    return inside
-
-
-def depths(shape, diagonal=True):
-    """How many steps each pixel of a shape lies from outside it: 0 on the edge. With diagonal
-    steps the rings keep the square-ish corners of a panel or a button; without them the rings
-    of a round shape stay one pixel thin along the curve."""
-    steps = ((1, 0), (-1, 0), (0, 1), (0, -1))
-    if diagonal:
-        steps += ((1, 1), (-1, -1), (1, -1), (-1, 1))
-    d = {}
-    # the edge itself is always found straight, so the outline never doubles up on a stair step
-    frontier = [p for p in shape if any((p[0] + dx, p[1] + dy) not in shape for dx, dy in steps[:4])]
-    for p in frontier:
-        d[p] = 0
-    level = 0
-    while frontier:
-        level += 1
-        nxt = []
-        for (x, y) in frontier:
-            for dx, dy in steps:
-                q = (x + dx, y + dy)
-                if q in shape and q not in d:
-                    d[q] = level
-                    nxt.append(q)
-        frontier = nxt
-    return d
-
-
-def side(d, p):
-    """Which way a pixel faces the edge nearest to it: 'lit' where the outside lies above or to
-    the left, 'shade' below or to the right, 'mid' on the diagonal of the top right and bottom
-    left corners, where it lies both ways at once."""
-    x, y = p
-    reach = d[p] + 2
-    sx = sy = 0
-    for dy in range(-reach, reach + 1):
-        for dx in range(-reach, reach + 1):
-            if (x + dx, y + dy) not in d:
-                sx += dx
-                sy += dy
-    lean = sx + sy
-    if lean < 0:
-        return "lit"
-    if lean > 0:
-        return "shade"
-    return "mid"
-
-
-def stamp(img, rows, ox, oy):
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                img[oy + y][ox + x] = ch
 
 
 def sunken(img, box, floor="v"):
@@ -323,33 +251,6 @@ def button(w, h, light, base, shade, rim, rim_rows=3):
     return ["".join(r) for r in img]
 
 
-def with_shadow(rows, shadow):
-    """The symbol over a copy one pixel lower in the shadow colour, so it stands off the face."""
-    h, w = len(rows) + 1, max(len(r) for r in rows)
-    out = blank(w, h)
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                out[y + 1][x] = shadow
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                out[y][x] = ch
-    return ["".join(r) for r in out]
-
-
-def recolour(rows, ch):
-    return ["".join(ch if c != "." else "." for c in r) for r in rows]
-
-
-def centre_on_face(img, symbol, box, rim_rows=3):
-    bx, by, bw, bh = box
-    sw, sh = max(len(r) for r in symbol), len(symbol)
-    ox = bx + (bw - sw) // 2
-    oy = by + (bh - rim_rows - sh) // 2 + 1
-    stamp(img, symbol, ox, oy)
-
-
 HOUSE = [
     "...........KK....",
     ".......K..KccK...",
@@ -519,24 +420,9 @@ def frame(cleared, lit_count):
     return ["".join(r) for r in img]
 
 
-def block(name, pages):
-    lines = [
-        "sprite " + name,
-        "size %d %d" % (W, H),
-        "scale 2",
-        "origin 0 0",
-        "use base",
-        "palette",
-    ]
-    lines += ["  %s %s" % entry for entry in PALETTE]
-    lines.append("end")
-    for note, cleared, lit in pages:
-        lines.append("# " + note)
-        lines.append("frame")
-        lines += frame(cleared, lit)
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
+def screen(name, pages):
+    return sprfile.sprite_block(name, [frame(cleared, lit) for _, cleared, lit in pages], scale=2, use="base",
+                                palette=PALETTE, notes=[note for note, _, _ in pages])
 
 
 def main():
@@ -545,14 +431,12 @@ def main():
         "# the score and the best score over the plain plates itself.",
         "# Made by tools/art/make_results.py: edit that and run it again rather than this file.",
         "",
-        block("world_cleared", [("frame 0: one star", True, 1),
-                                ("frame 1: two stars", True, 2),
-                                ("frame 2: three stars", True, 3)]),
-        block("world_failed", [("the only frame: no stars, no next world", False, 0)]),
+        screen("world_cleared", [("frame 0: one star", True, 1),
+                                 ("frame 1: two stars", True, 2),
+                                 ("frame 2: three stars", True, 3)]),
+        screen("world_failed", [("the only frame: no stars, no next world", False, 0)]),
     ]
-    path = os.path.join(ROOT, "assets", "sprites", "results.spr")
-    with open(path, "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("results.spr", "\n".join(out))
 
 
 if __name__ == "__main__":

@@ -7,17 +7,10 @@ Shapes and palette come from make_overlays.py (and through it make_continue.py a
 
 Run it from anywhere: python3 tools/art/make_service.py
 """
-import os
-import sys
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.dont_write_bytecode = True
-
-import make_continue as mc  # noqa: E402
-import make_overlays as mo  # noqa: E402
-import make_shop as ms  # noqa: E402
+import drawing
+import make_overlays as mo
+import make_shop as ms
+import sprfile
 
 TROPHY = ["W.WWWWW.W", "W.WWWWW.W", ".WWWWWWW.", "..WWWWW..", "...WWW...", "....W....", "...WWW...",
           "..WWWWW.."]
@@ -26,11 +19,11 @@ PADLOCK = [".WWW.", "W...W", "W...W", "WWWWW", "WW.WW", "WW.WW", "WWWWW"]
 
 
 def mark(colours, symbol):
-    img = mc.blank(11, 11)
+    img = drawing.blank(11, 11)
     mo.button_at(img, 0, 0, 11, 11, colours)
-    sym = mc.with_shadow(symbol, colours[3])
-    mc.stamp(img, sym, (11 - max(len(r) for r in sym)) // 2, 1)
-    return mo.rows(img)
+    sym = drawing.with_shadow(symbol, colours[3])
+    drawing.stamp(img, sym, (11 - max(len(r) for r in sym)) // 2, 1)
+    return drawing.rows(img)
 
 
 def main():
@@ -38,16 +31,15 @@ def main():
         "# The achievements and leaderboards buttons, their screens' board, the marks and the toast.",
         "# Made by tools/art/make_service.py: edit that and run it again rather than this file.",
         "",
-        mo.block("achievements", mo.small(mo.GOLD, TROPHY), 20, 20, "opens the achievements screen"),
-        mo.block("leaderboards", mo.small(mo.GREEN, PODIUM), 20, 20, "opens the leaderboards screen"),
-        mo.block("service_panel", [mo.rows(ms.plate(250, 160))] * 2, 250, 160,
+        mo.sprite("achievements", mo.small(mo.GOLD, TROPHY), "opens the achievements screen"),
+        mo.sprite("leaderboards", mo.small(mo.GREEN, PODIUM), "opens the leaderboards screen"),
+        mo.sprite("service_panel", [drawing.rows(ms.plate(250, 160))] * 2,
                  "the board of the screens: 0 achievements, 1 leaderboards; the game writes the lists"),
-        mo.block("service_mark", [mark(mo.GREY, PADLOCK), mark(mo.GOLD, mo.STAR)], 11, 11,
+        mo.sprite("service_mark", [mark(mo.GREY, PADLOCK), mark(mo.GOLD, mo.STAR)],
                  "an achievement: 0 locked, 1 unlocked"),
-        mo.block("service_toast", [mo.rows(ms.plate(120, 26))], 120, 26, "the banner of a first unlock"),
+        mo.sprite("service_toast", [drawing.rows(ms.plate(120, 26))], "the banner of a first unlock"),
     ]
-    with open(os.path.join(ROOT, "assets", "sprites", "service.spr"), "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("service.spr", "\n".join(out))
 
 
 if __name__ == "__main__":

@@ -11,15 +11,9 @@ the shop sits beside the continue offer and the unlock dialog without a seam.
 
 Run it from anywhere: python3 tools/art/make_shop.py
 """
-import os
-import sys
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-sys.dont_write_bytecode = True
-
-import make_continue as mc  # noqa: E402
+import drawing
+import make_continue as mc
+import sprfile
 
 PALETTE = mc.PALETTE + [
     # the run upgrade's button: orange
@@ -63,10 +57,10 @@ COIN = [
 
 def plate(w, h):
     """The navy plate of make_continue's panel, at any size: a lit frame round a sunken field."""
-    img = mc.blank(w, h)
-    d = mc.depths(mc.rounded(w, h, [3, 1, 1]))
+    img = drawing.blank(w, h)
+    d = drawing.depths(drawing.rounded(w, h, [3, 1, 1]))
     for (x, y), dep in d.items():
-        s = mc.side(d, (x, y))
+        s = drawing.side(d, (x, y))
         if dep == 0:
             ch = "K"
         elif dep == 1:
@@ -78,29 +72,6 @@ def plate(w, h):
         else:
             ch = "P"
         img[y][x] = ch
-    return img
-
-
-def raised(w, h, light, base, shade, rim, rim_rows=3):
-    """A raised rounded button of any size, lit from the top left on a rim of its own colour."""
-    body = mc.rounded(w, h, [3, 1, 1])
-    face = mc.rounded(w, h - rim_rows, [3, 1, 1])
-    img = mc.blank(w, h)
-    db, df = mc.depths(body), mc.depths(face)
-    for p, dep in db.items():
-        x, y = p
-        if dep == 0:
-            img[y][x] = "K"
-        elif p in df and df[p] > 0:
-            s = mc.side(df, p)
-            if df[p] == 1:
-                if s == "mid":
-                    s = "lit" if y < h // 2 else "shade"
-                img[y][x] = light if s == "lit" else shade
-            else:
-                img[y][x] = base
-        else:
-            img[y][x] = rim
     return img
 
 
@@ -116,14 +87,14 @@ def socket(img, x, y, lit):
         ".KgGGGK.",
         "..KKKK..",
     ]
-    mc.stamp(img, rows, x, y)
+    drawing.stamp(img, rows, x, y)
 
 
 def display(symbol):
     frames = []
     for level in range(5):
         img = plate(DISPLAY_W, DISPLAY_H)
-        mc.stamp(img, mc.with_shadow(symbol, "k"), 5, 4)
+        drawing.stamp(img, drawing.with_shadow(symbol, "k"), 5, 4)
         for i in range(4):
             socket(img, 18 + i * 10, 4, i < level)
         frames.append(["".join(r) for r in img])
@@ -131,36 +102,25 @@ def display(symbol):
 
 
 def buy_button(colours):
-    img = raised(BUTTON_W, BUTTON_H, *colours)
-    mc.stamp(img, COIN, 8, 4)
+    img = drawing.raised_button(BUTTON_W, BUTTON_H, *colours)
+    drawing.stamp(img, COIN, 8, 4)
     return [["".join(r) for r in img]]
 
 
-def block(name, frames, w, h, comment):
-    lines = ["# " + comment, "sprite " + name, "size %d %d" % (w, h), "scale 4", "origin 0 0", "use base",
-             "palette"]
-    lines += ["  %s %s" % entry for entry in PALETTE]
-    lines.append("end")
-    for f in frames:
-        lines.append("frame")
-        lines += f
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
-
-
 def main():
+    def block(name, frames, comment):
+        return sprfile.sprite_block(name, frames, use="base", palette=PALETTE, comment=comment)
+
     out = [
         "# The upgrades shop: level displays (frame = level) and buy buttons (the game writes the price).",
         "# Made by tools/art/make_shop.py: edit that and run it again rather than this file.",
         "",
-        block("jump_upgrade", display(JUMP), DISPLAY_W, DISPLAY_H, "the jump upgrade's level, 0 to 4"),
-        block("run_upgrade", display(RUN), DISPLAY_W, DISPLAY_H, "the run upgrade's level, 0 to 4"),
-        block("upgrade_jump", buy_button(("A", "a", "e", "E")), BUTTON_W, BUTTON_H, "buys the next jump level"),
-        block("upgrade_run", buy_button(("O", "u", "v", "V")), BUTTON_W, BUTTON_H, "buys the next run level"),
+        block("jump_upgrade", display(JUMP), "the jump upgrade's level, 0 to 4"),
+        block("run_upgrade", display(RUN), "the run upgrade's level, 0 to 4"),
+        block("upgrade_jump", buy_button(("A", "a", "e", "E")), "buys the next jump level"),
+        block("upgrade_run", buy_button(("O", "u", "v", "V")), "buys the next run level"),
     ]
-    with open(os.path.join(ROOT, "assets", "sprites", "shop.spr"), "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("shop.spr", "\n".join(out))
 
 
 if __name__ == "__main__":

@@ -8,13 +8,9 @@ them are drawn by hand below. Palette letters come from the `ui` palette in 00_p
 Run it from anywhere: python3 tools/art/make_ui.py
 """
 import math
-import os
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-
-
-def blank(w, h):
-    return [["."] * w for _ in range(h)]
+from drawing import blank, stamp, with_shadow
+import sprfile
 
 
 def disc(size, light, base, shade, rim):
@@ -47,28 +43,6 @@ def disc(size, light, base, shade, rim):
             else:
                 img[y][x] = base
     return img
-
-
-def stamp(img, rows, ox, oy):
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                img[oy + y][ox + x] = ch
-
-
-def with_shadow(rows, shadow):
-    """The symbol with a copy one pixel lower in the shadow colour behind it, so it stands out."""
-    h, w = len(rows) + 1, max(len(r) for r in rows)
-    out = blank(w, h)
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                out[y + 1][x] = shadow
-    for y, row in enumerate(rows):
-        for x, ch in enumerate(row):
-            if ch != ".":
-                out[y][x] = ch
-    return ["".join(r) for r in out]
 
 
 UP_ARROW = [
@@ -168,6 +142,9 @@ def dpad():
     return ["".join(r) for r in img]
 
 
+BLACK = [("X", "000000")]
+
+
 def button_a():
     img = disc(25, "A", "a", "e", "E")
     stamp(img, with_shadow(UP_ARROW, "e"), 7, 5)
@@ -203,48 +180,26 @@ SCALLOP = [
 ]
 
 
-def block(name, size, scale, origin, frames, use, number=None, mask=None, palette=None):
-    lines = ["sprite %s" % name]
-    if number is not None:
-        lines.append("number %d" % number)
-    lines += ["size %d %d" % size, "scale %d" % scale, "origin %s %s" % origin]
-    if mask:
-        lines.append("mask %d %d %d %d" % mask)
-    if use:
-        lines.append("use %s" % use)
-    if palette:
-        lines.append("palette")
-        lines += ["  %s %s" % entry for entry in palette]
-        lines.append("end")
-    for f in frames:
-        lines.append("frame")
-        lines += f
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
-
-
 def main():
     out = [
         "# Screen elements: the touch buttons, the direction pad, the pause button and the wipe edges.",
         "# Made by tools/art/make_ui.py: edit that and run it again rather than this file.",
         "",
         "# The jump button, drawn at scale 2 at half opacity with its top left on the Space region.",
-        block("button_a", (25, 25), 4, (0, 0), [button_a()], "ui base"),
+        sprfile.sprite_block("button_a", [button_a()], use="ui base"),
         "# The shoot and run button over the Z region.",
-        block("button_b", (25, 25), 4, (0, 0), [button_b()], "ui base"),
+        sprfile.sprite_block("button_b", [button_b()], use="ui base"),
         "# The direction pad, drawn at scale 2.5 about its centre over the arrow regions.",
-        block("controller", (40, 40), 2, (20, 20), [dpad()], "ui base"),
+        sprfile.sprite_block("controller", [dpad()], scale=2, origin=(20, 20), use="ui base"),
         "# Top right of a level: frame 0 while playing (pause), frame 1 while paused (resume).",
-        block("pause_button", (20, 20), 4, (0, 0), pause_frames(), "ui base"),
+        sprfile.sprite_block("pause_button", pause_frames(), use="ui base"),
         "# The ragged edge of the closing wipe, drawn to the right of the black area's edge.",
-        block("spr_transition", (8, 8), 4, (0, 0), [SCALLOP], "base", palette=[("X", "000000")]),
+        sprfile.sprite_block("spr_transition", [SCALLOP], use="base", palette=BLACK),
         "# The ragged edge of the opening wipe, drawn to the left of the black area's edge.",
-        block("spr_transition2", (8, 8), 4, (8, 0), [[r[::-1] for r in SCALLOP]], "base", palette=[("X", "000000")]),
+        sprfile.sprite_block("spr_transition2", [[r[::-1] for r in SCALLOP]], origin=(8, 0), use="base",
+                             palette=BLACK),
     ]
-    path = os.path.join(ROOT, "assets", "sprites", "ui.spr")
-    with open(path, "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("ui.spr", "\n".join(out))
 
 
 if __name__ == "__main__":
