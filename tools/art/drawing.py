@@ -15,13 +15,19 @@ def rows(img):
     return ["".join(r) for r in img]
 
 
+def put(img, x, y, c):
+    """Sets one cell; a cell outside the image is dropped."""
+    if 0 <= y < len(img) and 0 <= x < len(img[0]):
+        img[y][x] = c
+
+
 def stamp(img, symbol, ox, oy):
     """Lays a symbol's drawn cells onto an image with its top left at (ox, oy); what falls outside
     the image is dropped."""
     for y, row in enumerate(symbol):
         for x, c in enumerate(row):
-            if c != "." and 0 <= oy + y < len(img) and 0 <= ox + x < len(img[0]):
-                img[oy + y][ox + x] = c
+            if c != ".":
+                put(img, ox + x, oy + y, c)
 
 
 def recolour(symbol, ch):

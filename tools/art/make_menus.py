@@ -18,17 +18,19 @@ Run it from anywhere: python3 tools/art/make_menus.py
 """
 import math
 import os
-import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-SPRITES = os.path.join(ROOT, "assets", "sprites")
-sys.path.insert(0, HERE)
-sys.dont_write_bytecode = True  # the art scripts are imported only for their pixel data
+import drawing
+import make_characters
+import make_continue
+import make_ui
+import sprfile
+from drawing import blank, centre_on_face, put, stamp
+from sprfile import SPRITES
 
-import make_characters  # noqa: E402
-import make_continue  # noqa: E402
-import make_ui  # noqa: E402
+# The sprite files this script reads: the hand-made shared palettes, and what make_art.py writes
+# (the worlds' palettes, tiles and backgrounds the cards borrow), so tools/regenerate.py runs this
+# script in a stage after make_art.py's.
+READS = ("00_palettes.spr", "10_palettes_worlds.spr", "tiles.spr", "backgrounds.spr")
 
 INK = "1b1b2e"  # the outline ink K of the `base` palette
 WHITE = "ffffff"
@@ -87,17 +89,23 @@ def read_spr(path):
     return palettes, sprites
 
 
+def sprite_path(filename):
+    if filename not in READS:
+        raise SystemExit("make_menus.py reads %s: add it to READS, after what writes it" % filename)
+    return os.path.join(SPRITES, filename)
+
+
 def all_palettes():
     out = {}
     for fn in ("00_palettes.spr", "10_palettes_worlds.spr"):
-        out.update(read_spr(os.path.join(SPRITES, fn))[0])
+        out.update(read_spr(sprite_path(fn))[0])
     return out
 
 
 def sprite_pixels(filename, name, frame=0):
     """A frame of an existing sprite as a colour grid."""
     pals = all_palettes()
-    path = os.path.join(SPRITES, filename)
+    path = sprite_path(filename)
     # the file's sprites may use palettes of earlier files: read with those known
     _, sprites = read_spr_with(path, pals)
     frames, pal = sprites[name]
@@ -145,22 +153,6 @@ def colourise(rows, pal):
 
 # ---------------------------------------------------------------------------------------------
 # Drawing helpers on colour grids
-
-
-def blank(w, h):
-    return [["."] * w for _ in range(h)]
-
-
-def put(img, x, y, c):
-    if 0 <= y < len(img) and 0 <= x < len(img[0]):
-        img[y][x] = c
-
-
-def stamp(img, rows, ox, oy):
-    for y, row in enumerate(rows):
-        for x, c in enumerate(row):
-            if c != ".":
-                put(img, ox + x, oy + y, c)
 
 
 def hexrgb(h):
@@ -373,17 +365,17 @@ def pill(w, h, colours, profile=(4, 2, 1, 1), rim_rows=3):
     """A raised rounded button of any size, in the continue offer's manner: an outline, a face lit
     from the top left standing on a darker rim."""
     light, base, shade, rim = colours
-    body = make_continue.rounded(w, h, list(profile))
-    face = make_continue.rounded(w, h - rim_rows, list(profile))
+    body = drawing.rounded(w, h, list(profile))
+    face = drawing.rounded(w, h - rim_rows, list(profile))
     img = blank(w, h)
-    db = make_continue.depths(body)
-    df = make_continue.depths(face)
+    db = drawing.depths(body)
+    df = drawing.depths(face)
     for p, dep in db.items():
         x, y = p
         if dep == 0:
             img[y][x] = "K"
         elif p in df and df[p] > 0:
-            s = make_continue.side(df, p)
+            s = drawing.side(df, p)
             if df[p] == 1:
                 c = {"lit": light, "shade": shade, "mid": base}[s]
                 if s == "mid":
@@ -396,14 +388,6 @@ def pill(w, h, colours, profile=(4, 2, 1, 1), rim_rows=3):
         else:
             img[y][x] = rim
     return img
-
-
-def with_shadow(pixels, img, face, shadow):
-    for (x, y) in pixels:
-        if (x, y + 1) not in pixels:
-            put(img, x, y + 1, shadow)
-    for (x, y) in pixels:
-        put(img, x, y, face)
 
 
 def single_player():
@@ -440,11 +424,11 @@ def single_player():
 
 def card(w, h, profile):
     img = blank(w, h)
-    shape = make_continue.rounded(w, h, list(profile))
-    d = make_continue.depths(shape)
+    shape = drawing.rounded(w, h, list(profile))
+    d = drawing.depths(shape)
     window = set()
     for (x, y), dep in d.items():
-        s = make_continue.side(d, (x, y))
+        s = drawing.side(d, (x, y))
         if dep == 0:
             c = "K"
         elif dep <= 2:
@@ -844,27 +828,6 @@ def small_lock():
     return [[cmap.get(c, ".") for c in r] for r in rows]
 
 
-def centre_on_face(img, rows, box, rim_rows=3):
-    bx, by, bw, bh = box
-    sw, sh = max(len(r) for r in rows), len(rows)
-    stamp(img, rows, bx + (bw - sw) // 2, by + (bh - rim_rows - sh) // 2 + 1)
-
-
-def symbol(rows, face, shadow):
-    """Continue-style symbol: the shape in `face` over a copy one pixel lower in `shadow`."""
-    h, w = len(rows) + 1, max(len(r) for r in rows)
-    out = blank(w, h)
-    for y, row in enumerate(rows):
-        for x, c in enumerate(row):
-            if c != ".":
-                out[y + 1][x] = shadow
-    for y, row in enumerate(rows):
-        for x, c in enumerate(row):
-            if c != ".":
-                out[y][x] = face
-    return out
-
-
 def from_letters(rows):
     return [[cont(c) for c in r] for r in rows]
 
@@ -877,15 +840,15 @@ def unlockworld():
         stamp(img, from_letters(["".join(r) for r in mc.socket()]), mc.BADGE_BOX[0], mc.BADGE_BOX[1])
         if page == 0:
             stamp(img, from_letters(["".join(r) for r in mc.button("R", "r", "s", "S")]), mc.LEFT_BOX[0], mc.LEFT_BOX[1])
-            centre_on_face(img, symbol(mc.CROSS, WHITE, PANEL["s"]), mc.LEFT_BOX)
+            centre_on_face(img, drawing.with_shadow(mc.CROSS, PANEL["s"], WHITE), mc.LEFT_BOX)
             stamp(img, from_letters(["".join(r) for r in mc.button("A", "a", "e", "E")]), mc.RIGHT_BOX[0], mc.RIGHT_BOX[1])
-            centre_on_face(img, symbol(OPEN_LOCK, WHITE, PANEL["e"]), mc.RIGHT_BOX)
+            centre_on_face(img, drawing.with_shadow(OPEN_LOCK, PANEL["e"], WHITE), mc.RIGHT_BOX)
             badge = small_lock()
         else:
             stamp(img, from_letters(["".join(r) for r in mc.button("B", "b", "n", "N")]), mc.LEFT_BOX[0], mc.LEFT_BOX[1])
-            centre_on_face(img, symbol(mc.BACK, WHITE, PANEL["n"]), mc.LEFT_BOX)
+            centre_on_face(img, drawing.with_shadow(mc.BACK, PANEL["n"], WHITE), mc.LEFT_BOX)
             stamp(img, from_letters(["".join(r) for r in mc.button("X", "x", "y", "Y")]), mc.RIGHT_BOX[0], mc.RIGHT_BOX[1])
-            centre_on_face(img, symbol(OPEN_LOCK, PANEL["z"], PANEL["z"])[:-1], mc.RIGHT_BOX)
+            centre_on_face(img, drawing.with_shadow(OPEN_LOCK, PANEL["z"], PANEL["z"])[:-1], mc.RIGHT_BOX)
             badge = from_letters(mc.coin_short())
         bx, by, bw, bh = mc.BADGE_BOX
         stamp(img, badge, bx + (bw - len(badge[0])) // 2, by + (bh - len(badge)) // 2)
@@ -917,7 +880,7 @@ def arrow_button(left):
     ]
     if left:
         rows = [r[::-1] for r in rows]
-    sym = symbol(rows, WHITE, BTN_BLUE[3])
+    sym = drawing.with_shadow(rows, BTN_BLUE[3], WHITE)
     stamp(img, sym, 6 if not left else 5, 4)
     return [img]
 
@@ -934,7 +897,7 @@ def exit_button():
         "WWW..WWW",
         "WW....WW",
     ]
-    stamp(img, symbol(rows, WHITE, BTN_RED[3]), 6, 5)
+    stamp(img, drawing.with_shadow(rows, BTN_RED[3], WHITE), 6, 5)
     return [img]
 
 
@@ -969,12 +932,11 @@ LETTERS = ("ABCDEFGHIJLMNOPQRSTUVXYZabcdefghijlmnopqrstuvxyz0123456789"
            "!$%&*+-/:;<=>?@[]^_{|}~,'\"()`")
 
 
-def block(name, frames, scale, origin, comment):
-    h = len(frames[0])
-    w = len(frames[0][0])
+def lettered(name, frames, scale, origin, comment):
+    """A sprite drawn in colours, written with a palette of its own that letters them in the order
+    they first appear; "." stays transparent and "K" the outline ink of `base`."""
     colours = []
     for f in frames:
-        assert len(f) == h and all(len(r) == w for r in f), name
         for r in f:
             for c in r:
                 if c not in (".", "K") and c not in colours:
@@ -984,16 +946,9 @@ def block(name, frames, scale, origin, comment):
     letter = {c: LETTERS[i] for i, c in enumerate(colours)}
     letter["."] = "."
     letter["K"] = "K"
-    lines = ["# " + comment, "sprite %s" % name, "size %d %d" % (w, h), "scale %d" % scale,
-             "origin %d %d" % origin, "use base", "palette"]
-    lines += ["  %s %s" % (letter[c], c) for c in colours]
-    lines.append("end")
-    for f in frames:
-        lines.append("frame")
-        lines += ["".join(letter[c] for c in r) for r in f]
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
+    return sprfile.sprite_block(name, [["".join(letter[c] for c in r) for r in f] for f in frames], scale=scale,
+                                origin=origin, use="base", palette=[(letter[c], c) for c in colours],
+                                comment=comment)
 
 
 def main():
@@ -1002,24 +957,23 @@ def main():
         "# round menu buttons.",
         "# Made by tools/art/make_menus.py: edit that and run it again rather than this file.",
         "",
-        block("title", [title()], 4, (80, 20), "The logo, scaled about its centre by the game."),
-        block("single_player", [single_player()], 4, (0, 0), "The title's play button."),
-        block("select_nerlo", character_card(make_characters.NERLO, "nerlo"), 4, (20, 44),
+        lettered("title", [title()], 4, (80, 20), "The logo, scaled about its centre by the game."),
+        lettered("single_player", [single_player()], 4, (0, 0), "The title's play button."),
+        lettered("select_nerlo", character_card(make_characters.NERLO, "nerlo"), 4, (20, 44),
               "Nerlo's card: a run cycle, played while Nerlo is the chosen one."),
-        block("select_rummo", character_card(make_characters.RUMMO, "rummo"), 4, (20, 44),
+        lettered("select_rummo", character_card(make_characters.RUMMO, "rummo"), 4, (20, 44),
               "Rummo's card, the same way."),
-        block("confirm", confirm(), 4, (0, 0), "The world buttons, frame W - 1 for world W."),
-        block("lock", lock(), 4, (0, 0), "The world buttons while the world is shut, frame W - 1 for world W."),
-        block("unlockworld", unlockworld(), 2, (0, 0),
+        lettered("confirm", confirm(), 4, (0, 0), "The world buttons, frame W - 1 for world W."),
+        lettered("lock", lock(), 4, (0, 0), "The world buttons while the world is shut, frame W - 1 for world W."),
+        lettered("unlockworld", unlockworld(), 2, (0, 0),
               "The unlock dialog, drawn at 1.5 by the game: frame 0 the offer, frame 1 not enough money. "
               "The buttons lie on the continue offer's touch boxes."),
-        block("previous", arrow_button(True), 4, (0, 0), "Back to the world before."),
-        block("next", arrow_button(False), 4, (0, 0), "On to the world after."),
-        block("exit", exit_button(), 4, (0, 0), "Back to the start of the game."),
-        block("gotoshop", shop_button(), 4, (0, 0), "To the shop."),
+        lettered("previous", arrow_button(True), 4, (0, 0), "Back to the world before."),
+        lettered("next", arrow_button(False), 4, (0, 0), "On to the world after."),
+        lettered("exit", exit_button(), 4, (0, 0), "Back to the start of the game."),
+        lettered("gotoshop", shop_button(), 4, (0, 0), "To the shop."),
     ]
-    with open(os.path.join(SPRITES, "menus.spr"), "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("menus.spr", "\n".join(out))
 
 
 if __name__ == "__main__":
