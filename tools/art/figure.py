@@ -5,6 +5,7 @@ in the shape, lit from the top left. A part is laid with its own outline over wh
 and the whole figure gets one more outline at the end, in the outline ink `K` of the `base`
 palette.
 """
+import drawing
 from grid import Grid
 
 
@@ -52,17 +53,7 @@ class Figure(Grid):
 
     def finish(self):
         """Outlines the whole figure."""
-        add = []
-        for y in range(self.h):
-            for x in range(self.w):
-                if self.c[y][x] != ".":
-                    continue
-                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                    if self.inside(nx, ny) and self.c[ny][nx] not in ".K":
-                        add.append((x, y))
-                        break
-        for x, y in add:
-            self.c[y][x] = "K"
+        self.c = drawing.outline(self.c)
 
     # The shapes: each returns {pixel: letter}.
     def ellipse(self, cx, cy, rx, ry, ramp):

@@ -9,10 +9,11 @@ drawn before it, and the whole figure gets one outline at the end.
 Run it from anywhere: python3 tools/art/make_characters.py
 """
 import math
-import os
+
+import drawing
+import sprfile
 
 W = H = 32
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
 class Canvas:
@@ -38,17 +39,7 @@ class Canvas:
 
     def finish(self):
         """The outline around the whole figure."""
-        add = []
-        for y in range(H):
-            for x in range(W):
-                if self.px[y][x] != ".":
-                    continue
-                for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                    if 0 <= nx < W and 0 <= ny < H and self.px[ny][nx] not in ".K":
-                        add.append((x, y))
-                        break
-        for x, y in add:
-            self.px[y][x] = "K"
+        self.px = drawing.outline(self.px)
         return ["".join(r) for r in self.px]
 
 
@@ -478,16 +469,7 @@ def frames_for(look):
 
 
 def sprite_block(name, number, frames, palettes):
-    lines = ["sprite %s" % name]
-    if number is not None:
-        lines.append("number %d" % number)
-    lines += ["size 32 32", "scale 4", "origin 16 32", "mask 10 6 22 32", "use %s" % palettes]
-    for f in frames:
-        lines.append("frame")
-        lines += f
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
+    return sprfile.sprite_block(name, frames, origin=(16, 32), number=number, mask=(10, 6, 22, 32), use=palettes)
 
 
 def main():
@@ -510,9 +492,7 @@ def main():
     r = frames_for(RUMMO)
     for pose, number in (("idle", 9), ("run", 7), ("jump", 8), ("dead", 10)):
         out.append(sprite_block("rummo_" + pose, number, r[pose], "rummo base"))
-    path = os.path.join(ROOT, "assets", "sprites", "characters.spr")
-    with open(path, "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("characters.spr", "\n".join(out))
 
 
 if __name__ == "__main__":

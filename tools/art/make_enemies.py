@@ -12,15 +12,10 @@ falling) and dying (3 frames: knocked over, tumbling, flat; the last is where it
 
 Run it from anywhere: python3 tools/art/make_enemies.py
 """
-import os
-import sys
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from figure import Figure, knocked_out  # noqa: E402
+import sprfile
+from figure import Figure, knocked_out
 
 W = H = 16
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
 def feet(c, phase, xs, y=15, ramp="5678"):
@@ -262,31 +257,14 @@ def main():
         "",
     ]
     for name, _, body, second, accents, _, _ in CREATURES:
-        lines.append("palette en_%s" % name)
-        for letters, ramp in (("1234", body), ("5678", second), ("90", accents)):
-            for letter, colour in zip(letters, ramp):
-                lines.append("  %s %s" % (letter, colour))
-        lines.append("end")
-        lines.append("")
+        entries = [e for letters, ramp in (("1234", body), ("5678", second), ("90", accents))
+                   for e in zip(letters, ramp)]
+        lines.append(sprfile.palette_block("en_" + name, entries))
     for name, draw, _, _, _, mask, numbers in CREATURES:
         for suffix, number in sorted(numbers.items(), key=lambda kv: kv[1]):
-            lines.append("sprite %s_%s" % (name, suffix))
-            lines.append("number %d" % number)
-            lines.append("size %d %d" % (W, H))
-            lines.append("scale 4")
-            lines.append("origin 8 16")
-            lines.append("mask %d %d %d %d" % mask)
-            lines.append("use base en_%s" % name)
-            for rows in poses(draw, suffix):
-                lines.append("frame")
-                lines.extend(rows)
-                lines.append("end")
-            lines.append("endsprite")
-            lines.append("")
-    path = os.path.join(ROOT, "assets", "sprites", "enemies.spr")
-    with open(path, "w") as f:
-        f.write("\n".join(lines))
-    print("wrote", path)
+            lines.append(sprfile.sprite_block("%s_%s" % (name, suffix), poses(draw, suffix), origin=(8, 16),
+                                              size=(W, H), number=number, mask=mask, use="base en_%s" % name))
+    sprfile.write("enemies.spr", "\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -14,9 +14,7 @@ written at the top of the output, plus `base` from 00_palettes.spr.
 Run it from anywhere: python3 tools/art/make_goals.py
 """
 import math
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import sprfile
 
 PALETTE = [
     ("# steel of the pole: its lit side and its shaded side", None),
@@ -501,40 +499,24 @@ def star_frame(n):
 
 # ---------------------------------------------------------------------------------------------
 
-def sprite_block(name, size, origin, mask, frames, comment):
-    lines = ["# " + comment, "sprite %s" % name, "size %d %d" % size, "scale 4",
-             "origin %d %d" % origin, "mask %d %d %d %d" % mask, "use goals base"]
-    for f in frames:
-        assert len(f) == size[1] and all(len(r) == size[0] for r in f)
-        lines.append("frame")
-        lines += f
-        lines.append("end")
-    lines.append("endsprite")
-    return "\n".join(lines) + "\n"
-
-
 def main():
     out = [
         "# The goals: the flag pole of a plain level and the star at the end of a world.",
         "# Frame 0 until touched, then frames 1-5 once; frame 5 is the finished look.",
         "# Made by tools/art/make_goals.py: edit that and run it again rather than this file.",
         "",
-        "palette goals",
+        sprfile.palette_block("goals", PALETTE),
+        sprfile.sprite_block(
+            "goal", [flag_frame(n) for n in range(6)], size=(FLAG_W, FLAG_H), origin=(FLAG_W // 2, FLAG_H),
+            mask=(8, 0, 16, FLAG_H), use="goals base",
+            comment="Foot of the pole at the origin; the mask: the pole's whole height, "
+                    "as wide as the plinth's top."),
+        sprfile.sprite_block(
+            "goal_world", [star_frame(n) for n in range(6)], size=(STAR_W, STAR_H), origin=(STAR_W // 2, STAR_H),
+            mask=(7, 3, 33, STAR_H), use="goals base",
+            comment="Foot of the pedestal at the origin; the mask is the star and the pedestal."),
     ]
-    for ch, colour in PALETTE:
-        out.append("  " + ch if colour is None else "  %s %s" % (ch, colour))
-    out += ["end", ""]
-    out.append(sprite_block(
-        "goal", (FLAG_W, FLAG_H), (FLAG_W // 2, FLAG_H), (8, 0, 16, FLAG_H),
-        [flag_frame(n) for n in range(6)],
-        "Foot of the pole at the origin; the mask: the pole's whole height, as wide as the plinth's top."))
-    out.append(sprite_block(
-        "goal_world", (STAR_W, STAR_H), (STAR_W // 2, STAR_H), (7, 3, 33, STAR_H),
-        [star_frame(n) for n in range(6)],
-        "Foot of the pedestal at the origin; the mask is the star and the pedestal."))
-    path = os.path.join(ROOT, "assets", "sprites", "goals.spr")
-    with open(path, "w") as f:
-        f.write("\n".join(out))
+    sprfile.write("goals.spr", "\n".join(out))
 
 
 if __name__ == "__main__":
