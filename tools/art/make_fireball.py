@@ -18,9 +18,8 @@ then a dark outline around everything solid. Palette letters: `base` from 00_pal
 Run it from anywhere: python3 tools/art/make_fireball.py
 """
 import math
-import os
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import sprfile
 
 PALETTE = [
     ("# flame: white-hot core, yellow, orange, red rim", None),
@@ -175,29 +174,13 @@ def pet_frame(bob=0, wing=0, lean=0, eyes="open", beak=False, squash=0, sparks=0
     return g.rows()
 
 
-def sprite(name, number, size, origin, mask, frames):
-    out = [f"sprite {name}"]
-    if number is not None:
-        out.append(f"number {number}")
-    out += [f"size {size} {size}", "scale 4", f"origin {origin[0]} {origin[1]}"]
-    if mask:
-        out.append("mask " + " ".join(str(v) for v in mask))
-    out.append("use base fireball")
-    for rows in frames:
-        out.append("frame")
-        out += rows
-        out.append("end")
-    out.append("endsprite")
-    return "\n".join(out) + "\n"
-
-
 def main():
-    parts = ["# Written by tools/art/make_fireball.py; edit the script, not this file.\n",
-             "palette fireball"]
-    for key, col in PALETTE:
-        parts.append("  " + key if col is None else f"  {key} {col}")
-    parts.append("end\n")
-    text = "\n".join(parts) + "\n"
+    def sprite(name, number, size, origin, mask, frames):
+        return sprfile.sprite_block(name, frames, origin=origin, size=(size, size), number=number, mask=mask,
+                                    use="base fireball")
+
+    text = "# Written by tools/art/make_fireball.py; edit the script, not this file.\n\n"
+    text += sprfile.palette_block("fireball", PALETTE) + "\n"
     text += sprite("fireball", None, 8, (4, 4), (1, 1, 7, 7), [fireball_frame(t) for t in range(4)])
     pet_mask = (3, 4, 13, 16)
     text += sprite("pet_idle", 32, 16, (8, 16), pet_mask,
@@ -216,10 +199,7 @@ def main():
         pet_frame(wing=0, lean=0),
     ]
     text += sprite("pet_attack", 35, 16, (8, 16), pet_mask, attack)
-    path = os.path.join(ROOT, "assets", "sprites", "fireball.spr")
-    with open(path, "w") as f:
-        f.write(text)
-    print("wrote", path)
+    sprfile.write("fireball.spr", text)
 
 
 if __name__ == "__main__":

@@ -6,9 +6,8 @@ takes less room than an "m". The glyphs are white, so a text takes any colour th
 
 Run it from anywhere: python3 tools/art/make_font.py
 """
-import os
+import sprfile
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 WIDTH, HEIGHT = 5, 9  # the cell; rows 0-6 above the line, 7-8 below it
 
 # Each glyph: rows from the top of the cell, '#' ink. Rows left out at the bottom are empty.
@@ -130,20 +129,10 @@ def main():
         "# The game's pixel font: frame N is the character 32 + N, white, as wide as its ink.",
         "# Made by tools/art/make_font.py: edit that and run it again rather than this file.",
         "",
-        "sprite font",
-        f"size {WIDTH} {HEIGHT}",
-        "scale 1",
-        "origin 0 0",
-        "use base",
+        sprfile.sprite_block("font", [frame(GLYPHS[c]) for c in chars], scale=1, size=(WIDTH, HEIGHT),
+                             use="base"),
     ]
-    for c in chars:
-        lines.append("frame")
-        lines.extend(frame(GLYPHS[c]))
-        lines.append("end")
-    lines.append("endsprite")
-    path = os.path.join(ROOT, "assets", "sprites", "font.spr")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    sprfile.write("font.spr", "\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -49,9 +49,9 @@ def sprite_block(name, frames, scale=4, origin=(0, 0), size=None, number=None, m
     return "\n".join(lines) + "\n"
 
 
-def write(filename, text):
-    """Writes a sprite file into assets/sprites/."""
-    path = os.path.join(SPRITES, filename)
+def write(filename, text, folder=SPRITES):
+    """Writes a sprite file into assets/sprites/ (or another folder)."""
+    path = os.path.join(folder, filename)
     with open(path, "w") as f:
         f.write(text)
     print("wrote", path)
