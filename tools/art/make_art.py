@@ -33,6 +33,7 @@ def sprite_block(name, frames, use=None, mask=None, local_palette=None):
 
 def main():
     out_dir = os.path.normpath(sys.argv[1]) if len(sys.argv) > 1 else sprfile.SPRITES
+    os.makedirs(out_dir, exist_ok=True)
 
     pal = [HEADER, "# Palettes of the five worlds' tiles (wN_tiles) and backgrounds (wN_bg).\n\n"]
     for w in range(1, 6):

@@ -21,6 +21,7 @@ Run it from anywhere: python3 tools/art/make_results.py
 """
 import math
 from drawing import blank, centre_on_face, depths, recolour, rounded, side, stamp, with_shadow
+from drawing import raised_button as button  # the results' buttons are the offer's, at their own sizes
 import sprfile
 
 W, H = 200, 220
@@ -223,32 +224,6 @@ def stars(img, lit_count):
     for i in range(lit_count):
         for x, y, big in spots[i]:
             sparkle(img, x, y, big)
-
-
-def button(w, h, light, base, shade, rim, rim_rows=3):
-    """A raised rounded button, face lit from the top left, standing on a rim of its own colour."""
-    body = rounded(w, h, [3, 1, 1])
-    face = rounded(w, h - rim_rows, [3, 1, 1])
-    img = blank(w, h)
-    db = depths(body)
-    df = depths(face)
-    for p, dep in db.items():
-        x, y = p
-        if dep == 0:
-            img[y][x] = "K"
-        elif p in df and df[p] > 0:
-            s = side(df, p)
-            if df[p] == 1:
-                img[y][x] = {"lit": light, "shade": shade, "mid": base}[s]
-                if s == "mid":
-                    img[y][x] = light if y < h // 2 else shade
-            else:
-                img[y][x] = base
-        elif p in df:
-            img[y][x] = rim if y > 2 else shade   # the face's bottom edge falls onto the rim
-        else:
-            img[y][x] = rim
-    return ["".join(r) for r in img]
 
 
 HOUSE = [
