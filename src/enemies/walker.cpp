@@ -19,15 +19,14 @@ namespace {
 using engine::Entity;
 using engine::World;
 
-constexpr double kBumpThrow = -5;
-constexpr double kLookAhead = 8, kProbeColumn = 16, kProbeStep = 8;
+constexpr double kProbeColumn = 16, kProbeStep = 8;
 
 BodyRules body_of(const WalkerValues& v) { return BodyRules{.head_bump = v.head_bump, .lands_on = v.lands_on}; }
 
 // The ground ends just ahead: hop or drop forward if there is ground within the probe depth below the
 // point 16 pixels ahead, otherwise turn at the pit.
 void look_ahead(World& w, Entity& e, Fields& f, const WalkerValues& v) {
-    if (!f.grounded || w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) return;
+    if (!f.grounded || !ground_ends_ahead(w, e, f)) return;
     double column = e.x + kProbeColumn * f.gotodir;
     bool ground = false;
     for (double previous = 1; previous < v.probe_depth && !ground; previous += kProbeStep)
@@ -91,8 +90,8 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
 
     // Edges, walls it can hop and walls it cannot.
     look_ahead(w, e, f, v);
-    if (f.grounded && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
-    if (!f.grounded && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.gotodir = -f.gotodir;
+    if (f.grounded && wall_ahead(w, e, f)) f.vsp = f.jumpsp;
+    if (!f.grounded && f.vsp > 0 && wall_ahead(w, e, f)) f.gotodir = -f.gotodir;
 
     // A block bumped from below throws whatever stands on it.
     if (on_bumped_block(w, e)) f.vsp = kBumpThrow;

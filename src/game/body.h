@@ -34,6 +34,19 @@ inline void change_sprite(engine::Entity& e, engine::SpriteId sprite) {
     }
 }
 
+// How far ahead a walking mover looks for a wall or the end of the ground, and how hard a block
+// bumped from below throws what stands on it.
+inline constexpr double kLookAhead = 8, kBumpThrow = -5;
+
+// A wall just ahead, the way it wants to go (`gotodir`).
+inline bool wall_ahead(engine::World& w, const engine::Entity& e, const Fields& f) {
+    return w.meets(e, kLookAhead * f.gotodir, 0, k::solid);
+}
+// No ground under the point just ahead, the way it wants to go.
+inline bool ground_ends_ahead(engine::World& w, const engine::Entity& e, const Fields& f) {
+    return !w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid);
+}
+
 // At creation: standing on a solid it is grounded in its standing pose, otherwise airborne in its
 // jumping one.
 void start_pose(engine::World& w, engine::Entity& e, Fields& f);

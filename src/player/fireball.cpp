@@ -110,9 +110,7 @@ constexpr double kAttackAnim = 0.25;
 constexpr double kAttackEndFrame = 6;
 constexpr double kFollowBehind = 120, kFollowAhead = 20;  // the pet sets off beyond these
 constexpr double kCloseEnough = 10;
-constexpr double kLookAhead = 8;
 constexpr double kStuckFrames = 300;
-constexpr double kBumpThrow = -5;
 
 // The pet walks by the walkers' body: every solid, planks too, blocks it from every side.
 constexpr BodyRules kPetBody{};
@@ -174,11 +172,11 @@ void pet_step(World& w, Entity& e) {
     if (w.box_distance(e, *p) < kCloseEnough) right = left = false;
 
     // A gap or a wall just ahead: hop.
-    if (f.grounded && !w.at_point(e.x + kLookAhead * f.gotodir, e.y + 1, k::solid)) f.vsp = f.jumpsp;
-    if (f.grounded && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) f.vsp = f.jumpsp;
+    if (f.grounded && ground_ends_ahead(w, e, f)) f.vsp = f.jumpsp;
+    if (f.grounded && wall_ahead(w, e, f)) f.vsp = f.jumpsp;
 
     // Stuck against a wall in the air for too long: back to the player.
-    if (!f.grounded && f.vsp > 0 && w.meets(e, kLookAhead * f.gotodir, 0, k::solid)) {
+    if (!f.grounded && f.vsp > 0 && wall_ahead(w, e, f)) {
         f.contpatience += 1;
         if (f.contpatience >= kStuckFrames) {
             go_to(w, e, *p);

@@ -219,7 +219,7 @@ void player_step(World& w, Entity& e) {
 
     // Standing on a block that was just bumped throws the player up.
     if (Entity* b = w.meeting(e, 0, 1, k::block); b && fields(*b).breakbrick) {
-        f.vsp = -5;
+        f.vsp = kBumpThrow;
         f.thrown = true;
     }
 
