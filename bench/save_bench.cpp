@@ -4,6 +4,8 @@
 //
 //   build/bench/nr_bench --benchmark_filter=LongestFrame
 //
+// "/0" runs the frames back to back; "/1" keeps real time, as the game does, and takes a minute.
+//
 // "longest_ms" is the longest single frame of all runs, "over_2ms" the number of frames longer than
 // 2 ms in all runs, "coins" the money stored by one run.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "game/save_file.h"
 #include "session/session.h"
@@ -41,7 +44,10 @@ std::filesystem::path bench_data_dir() {
     return base / ("nr-bench-save-" + std::to_string(::getpid()));
 }
 
+// state.range(0): 0 runs the frames back to back, 1 keeps the game's 60 frames a second (a run then
+// takes a minute), so that stores come as far apart as they do in play.
 void BM_LongestFrameCollectingCoins(benchmark::State& state) {
+    const bool real_time = state.range(0) != 0;
     const auto data_dir = bench_data_dir();
     double longest = 0, coins = 0, over_2ms = 0;
     for (auto _ : state) {
@@ -67,7 +73,9 @@ void BM_LongestFrameCollectingCoins(benchmark::State& state) {
         raw.keys.set(static_cast<size_t>(engine::Key::right));
         raw.keys.set(static_cast<size_t>(engine::Key::z));
         state.ResumeTiming();
+        const auto run_start = std::chrono::steady_clock::now();
         for (int f = 0; f < 3600; ++f) {
+            if (real_time) std::this_thread::sleep_until(run_start + f * std::chrono::microseconds(16'667));
             const auto start = std::chrono::steady_clock::now();
             session->world().set_raw_input(raw);
             session->world().step_frame();
@@ -86,6 +94,7 @@ void BM_LongestFrameCollectingCoins(benchmark::State& state) {
     state.counters["coins"] = coins;
     state.counters["over_2ms"] = over_2ms;
 }
-BENCHMARK(BM_LongestFrameCollectingCoins)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestFrameCollectingCoins)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestFrameCollectingCoins)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
