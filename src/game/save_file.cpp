@@ -63,9 +63,9 @@ SaveFile::SaveFile(const std::filesystem::path& data_dir) : data_dir_(data_dir) 
 SaveFile::~SaveFile() { close(); }
 
 double SaveFile::read(std::string_view key, double fallback) const {
-    const double fallback_value = fallback;
-    const double stored = ini_.read(save_section, key, fallback_value);
-    return stored == fallback_value ? stored : sound_value(key, stored);
+    // An absent or unreadable value is the caller's fallback, as the caller gave it.
+    const double stored = ini_.read(save_section, key, fallback);
+    return stored == fallback ? stored : sound_value(key, stored);
 }
 
 void SaveFile::write(std::string_view key, double value) {
