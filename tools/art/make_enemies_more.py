@@ -16,15 +16,9 @@ the mole's rock leaves on frame 5. A dying pose has three frames and rests on th
 Run it from anywhere: python3 tools/art/make_enemies_more.py
 """
 import math
-import os
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from figure import Figure, knocked_out  # noqa: E402
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-OUT = os.path.join(ROOT, "assets", "sprites", "enemies_more.spr")
+import sprfile
+from figure import Figure, knocked_out
 
 
 def eye(c, x, y, angry=False, white="w"):
@@ -832,35 +826,17 @@ def main():
         "",
     ]
     for name, (body, second, third, accents, extra) in PALETTES.items():
-        lines.append("palette en_%s" % name)
         entries = {}
         for letters, ramp in (("1234", body), ("5678", second), ("abcd", third), ("90", accents)):
             for letter, colour in zip(letters, ramp):
                 if colour:
                     entries[letter] = colour
         entries.update(extra)
-        for letter, colour in entries.items():
-            lines.append("  %s %s" % (letter, colour))
-        lines.append("end")
-        lines.append("")
-    for name, number, pal, (w, h), origin, mask, frames in SPRITES:
-        lines.append("sprite %s" % name)
-        if number is not None:
-            lines.append("number %d" % number)
-        lines.append("size %d %d" % (w, h))
-        lines.append("scale 4")
-        lines.append("origin %g %g" % origin)
-        lines.append("mask %d %d %d %d" % mask)
-        lines.append("use base en_%s" % pal)
-        for rows in frames:
-            lines.append("frame")
-            lines.extend(rows)
-            lines.append("end")
-        lines.append("endsprite")
-        lines.append("")
-    with open(OUT, "w") as f:
-        f.write("\n".join(lines))
-    print("wrote", OUT)
+        lines.append(sprfile.palette_block("en_" + name, entries.items()))
+    for name, number, pal, size, origin, mask, frames in SPRITES:
+        lines.append(sprfile.sprite_block(name, frames, origin=origin, size=size, number=number, mask=mask,
+                                          use="base en_" + pal))
+    sprfile.write("enemies_more.spr", "\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -4,9 +4,7 @@ have focused. The game draws it at the four corners of the button, mirrored, and
 
 Run it from anywhere: python3 tools/art/make_focus.py
 """
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import sprfile
 
 CORNER = [
     "KKKKKKKKKK",
@@ -27,18 +25,9 @@ def main():
         "# The corner of the keys' focus highlight, drawn mirrored at the four corners of a button.",
         "# Made by tools/art/make_focus.py: edit that and run it again rather than this file.",
         "",
-        "sprite focus_corner",
-        "size %d %d" % (len(CORNER[0]), len(CORNER)),
-        "scale 4",
-        "origin 0 0",
-        "use base",
-        "palette",
-        "  Y ffd23a",
-        "end",
-        "frame",
-    ] + CORNER + ["end", "endsprite"]
-    with open(os.path.join(ROOT, "assets", "sprites", "focus.spr"), "w") as f:
-        f.write("\n".join(lines) + "\n")
+        sprfile.sprite_block("focus_corner", [CORNER], use="base", palette=[("Y", "ffd23a")]),
+    ]
+    sprfile.write("focus.spr", "\n".join(lines))
 
 
 if __name__ == "__main__":

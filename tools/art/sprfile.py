@@ -30,7 +30,7 @@ def sprite_block(name, frames, scale=4, origin=(0, 0), size=None, number=None, m
     lines.append("sprite " + name)
     if number is not None:
         lines.append("number %d" % number)
-    lines += ["size %d %d" % (w, h), "scale %d" % scale, "origin %d %d" % tuple(origin)]
+    lines += ["size %d %d" % (w, h), "scale %d" % scale, "origin %g %g" % tuple(origin)]
     if mask:
         lines.append("mask %d %d %d %d" % tuple(mask))
     if use:
