@@ -24,16 +24,17 @@ constexpr double kProbeColumn = 16, kProbeStep = 8;
 BodyRules body_of(const WalkerValues& v) { return BodyRules{.head_bump = v.head_bump, .lands_on = v.lands_on}; }
 
 // The ground ends just ahead: hop or drop forward if there is ground within the probe depth below the
-// point 16 pixels ahead, otherwise turn at the pit.
+// point 16 pixels ahead, otherwise turn at the pit. A flier looks wherever it is and only ever rises:
+// it never turns at a pit.
 void look_ahead(World& w, Entity& e, Fields& f, const WalkerValues& v) {
-    if (!f.grounded || !ground_ends_ahead(w, e, f)) return;
+    if ((!f.grounded && !v.flies) || !ground_ends_ahead(w, e, f)) return;
     double column = e.x + kProbeColumn * f.gotodir;
     bool ground = false;
     for (double previous = 1; previous < v.probe_depth && !ground; previous += kProbeStep)
         ground = w.at_point(column, e.y + previous + kProbeStep, k::solid) != nullptr;
     if (ground)
         f.vsp = f.jumpsp;
-    else
+    else if (!v.flies)
         f.gotodir = -f.gotodir;
 }
 
@@ -49,7 +50,7 @@ bool frozen_by_distance(World& w, const Entity& e, const WalkerValues& v) {
 void die(World& w, Entity& e, const Fields& f, const WalkerValues& v) {
     Entity& body = w.create(k::npc_death, e.x, e.y);
     body.sprite = f.spritedead;
-    if (v.own_scale) {
+    if (v.own_scale || v.dies_scaled) {
         body.xscale = e.xscale;
         body.yscale = e.yscale;
     }
@@ -67,6 +68,7 @@ void walker_create(World& w, Entity& e, const WalkerValues& v) {
     f.animsp = v.animsp;
     f.hp = v.hp;
     f.death = false;
+    f.dead = false;
     f.hsp = 0;
     f.vsp = 0;
     f.motionspd = 0;
@@ -78,6 +80,12 @@ void walker_create(World& w, Entity& e, const WalkerValues& v) {
     f.spritedead = w.sprite(v.sprite_dead);
     if (v.own_scale) e.xscale = e.yscale = 1;
 
+    // A flier shows its own picture from the start, standing as created.
+    if (v.flies) {
+        f.grounded = true;
+        e.image_speed = f.animsp;
+        return;
+    }
     // The sprite decides the mask, so the walker stands in its standing pose before it looks down.
     change_sprite(e, f.spriteidle);
     start_pose(w, e, f);
@@ -91,7 +99,8 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
     // Edges, walls it can hop and walls it cannot.
     look_ahead(w, e, f, v);
     if (f.grounded && wall_ahead(w, e, f)) f.vsp = f.jumpsp;
-    if (!f.grounded && f.vsp > 0 && wall_ahead(w, e, f)) f.gotodir = -f.gotodir;
+    // A flier never turns: a wall stops it and it stays against it.
+    if (!v.flies && !f.grounded && f.vsp > 0 && wall_ahead(w, e, f)) f.gotodir = -f.gotodir;
 
     // A block bumped from below throws whatever stands on it.
     if (on_bumped_block(w, e)) f.vsp = kBumpThrow;
@@ -113,12 +122,28 @@ void walker_step(World& w, Entity& e, const WalkerValues& v) {
     f.vsp += f.grav;
     move_vertically(w, e, f, body);
 
-    take_pose(e, f, body);
+    // A flier keeps its own picture.
+    if (!v.flies) take_pose(e, f, body);
 
-    // Out of the room or out of hit points, it dies.
-    if (v.falls_out && e.y > w.room_height()) f.death = true;
-    if (f.hp <= 0) f.death = true;
-    if (f.death) die(w, e, f, v);
+    // Out of the room or out of hit points, it dies. The shell walker dies by `dead` alone.
+    bool& dying = v.shell ? f.dead : f.death;
+    if (v.falls_out && e.y > w.room_height()) dying = true;
+    if (f.hp <= 0) dying = true;
+    if (dying) die(w, e, f, v);
+}
+
+void die_as(World& w, Entity& e, engine::SpriteId sprite) {
+    w.create(k::npc_death, e.x, e.y).sprite = sprite;
+    w.destroy(e);
+}
+
+void face_player(World& w, Entity& e) {
+    Fields& f = fields(e);
+    if (const Entity* p = w.first(k::player)) {
+        if (f.dir == 1 && e.x > p->x) f.dir = -1;
+        if (f.dir == -1 && e.x < p->x) f.dir = 1;
+    }
+    e.xscale = f.dir;
 }
 
 // --- the dying enemy -----------------------------------------------------------------------------

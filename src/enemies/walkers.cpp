@@ -81,10 +81,9 @@ void alienbeige_create(World& w, Entity& e) {
     e.timer[0] = w.random().integer(kShotInterval);
 }
 
-// The shot belongs to the projectiles; until that kind exists the alien only keeps its rhythm.
 void alienbeige_timer0(World& w, Entity& e) {
     e.timer[0] = kShotInterval;
-    if (w.kinds().defined(k::alien_fireball)) w.create(k::alien_fireball, e.x, e.y - kMuzzleHeight);
+    w.create(k::alien_fireball, e.x, e.y - kMuzzleHeight);
 }
 
 template <size_t... Rows>

@@ -56,6 +56,12 @@ struct Fields final : engine::EntityData {
     // -- pickups: add fields above this line --
     // Walkers: the way the walker wants to go, -1 left or 1 right.
     int gotodir = -1;
+    // The shell walker dies through `dead`: a stomp or the pet sets `death`, which it ignores.
+    bool dead = false;
+    // The hiding plant has started its hidden wait.
+    bool change = false;
+    // A thrower's pictures for throwing and for standing.
+    engine::SpriteId spr_throw = engine::kNoSprite, spr_idle = engine::kNoSprite;
     // -- walkers: add fields above this line --
 
     // The networked mode.

@@ -1,6 +1,8 @@
 #pragma once
 // Every entity kind of the game, as one enumeration (the kind table is indexed by it). Each
 // subsystem declares its kinds' records in its own register function; the order here only groups.
+#include <array>
+
 #include "engine/kind.h"
 
 namespace game {
@@ -90,7 +92,44 @@ enum : engine::KindId {
     alienbeige,
     triceratops,
     npc_death,  // the dying enemy: rises, falls and leaves the room
-    alien_fireball,  // the shot `alienbeige` fires; not made yet, so nothing is fired
+    // Attacking walkers and their attack forms, the shell walker and the fliers
+    // (src/enemies/attackers.cpp, src/enemies/fliers.cpp).
+    golem,
+    golem_attack,
+    beetle,
+    beetle_attack,
+    kong,
+    kong_attack,
+    yeti,
+    yeti_attack,
+    scorpion,
+    scorpion_attack,
+    t_rex,
+    t_rex_attack,
+    turtle,
+    bee,
+    bee_attack,
+    vulture,
+    pterosautio,
+    // The plant's and the mole's forms (src/enemies/popups.cpp).
+    plant_idle,
+    plant_attack,
+    plant_hide,
+    plant_appear,
+    mole_idle,
+    mole_attack,
+    mole_dig,
+    mole_appear,
+    // The throwers, their dying forms and everything enemies throw (src/enemies/throwers.cpp).
+    snowman,
+    snowman_death,
+    miner,
+    miner_death,
+    alien_fireball,  // the shot `alienbeige` fires
+    snowball,
+    rock,
+    dinamite,
+    explosion,
     // -- walkers: add new kinds above this line --
     // The goals that end a level.
     goal,
@@ -152,5 +191,10 @@ enum : engine::KindId {
     count
 };
 }  // namespace k
+
+// What the player's fireball bounces off, and what stops the enemies' thrown projectiles too: the
+// level's ground (walls, floors, steps) and its blocks and bricks. One-way platforms and moving
+// platforms let them through.
+inline constexpr std::array<engine::KindId, 2> kWallClasses{k::ground, k::block};
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// The goals. Touching one starts its animation and a 90-frame countdown; the end of the animation
+// The goals, and the chimney that leads on to the second world. Touching a goal starts its animation and a 90-frame countdown; the end of the animation
 // saves the player's state and starts the closing wipe; the countdown changes the room. A goal
 // reacts to the first touch only.
 #include "level/goals.h"
@@ -138,6 +138,10 @@ void world_goal_timer0(World& w, Entity& e) {
     save.close();
 }
 
+constexpr double kSmokeSpeed = 0.1;
+
+void chimney_create(World&, Entity& e) { e.image_speed = kSmokeSpeed; }
+
 }  // namespace
 
 void register_goal_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
@@ -159,6 +163,13 @@ void register_goal_kinds(engine::KindTable& t, const engine::SpriteBank& sprites
         wg.on.animation_end = world_goal_animation_end;
         wg.on.timer[0] = world_goal_timer0;
     }
+
+    // The chimney: the way down into the second world. The player's step takes it, landing on the
+    // mouth; it only smokes.
+    auto& chimney = t.define(k::chimney, "chimney");
+    chimney.sprite = sprites.find("chimney");
+    chimney.depth = 5;
+    chimney.on.create = chimney_create;
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/body.h"
+#include "game/contact.h"
 #include "game/fields.h"
 #include "game/game.h"
 
@@ -25,8 +26,6 @@ constexpr double kBulletPower = 5;
 constexpr double kFallSpeed = 6;
 constexpr double kFireballAnim = 0.33;
 constexpr int kLifetime = 100;
-constexpr int kBounceLock = 5;
-constexpr double kBounceBand = 32;  // a wall further than this above or below turns the rise or fall
 constexpr double kHitScore = 300;
 constexpr double kHitThrow = -2;
 
@@ -44,44 +43,7 @@ void fireball_create(World& w, Entity& e) {
 // One frame on, the player has given it its sideways speed: face the way it flies.
 void fireball_timer0(World&, Entity& e) { e.xscale = e.hspeed > 0 ? 1 : -1; }
 
-void fireball_timer1(World&, Entity& e) { fields(e).bounce = false; }
-
 void fireball_timer2(World& w, Entity& e) { w.destroy(e); }
-
-// Wall pieces are drawn from their top-left corner, so the height compared is the middle of the
-// piece: a piece beside the fireball turns its flight, one further above or below turns its rise or
-// fall.
-bool beside(World& w, const Entity& e, const Entity& wall) {
-    double wall_y = wall.y;
-    if (w.has_box(wall)) {
-        engine::Rect b = w.box(wall);
-        wall_y = (b.top + b.bottom) / 2;
-    }
-    return !(e.y + kBounceBand < wall_y || e.y - kBounceBand > wall_y);
-}
-
-// At a seam the fireball touches two stacked pieces at once, the lower one below the band: the
-// wall beside it turns it, whichever piece comes first.
-bool any_wall_beside(World& w, const Entity& e) {
-    std::vector<Entity*> touching;
-    for (engine::KindId wall : kWallClasses) {
-        w.all_meeting(e, 0, 0, wall, touching);
-        for (const Entity* piece : touching)
-            if (beside(w, e, *piece)) return true;
-    }
-    return false;
-}
-
-void fireball_wall(World& w, Entity& e, Entity& wall) {
-    Fields& f = fields(e);
-    if (f.bounce) return;
-    if (beside(w, e, wall) || any_wall_beside(w, e))
-        e.hspeed = -e.hspeed;
-    else
-        e.vspeed = -e.vspeed;
-    f.bounce = true;
-    e.timer[1] = kBounceLock;
-}
 
 // The burning laser hurts the player as an enemy does, but it never dies: neither the fireball nor
 // the pet takes it for an enemy, or it would pay for fireballs without end and hold the pet for ever.
@@ -235,9 +197,9 @@ void register_fireball_kinds(engine::KindTable& t, const engine::SpriteBank& spr
     fb.on.create = fireball_create;
     fb.on.destroy = fireball_destroy;
     fb.on.timer[0] = fireball_timer0;
-    fb.on.timer[1] = fireball_timer1;
+    fb.on.timer[1] = end_bounce_lock;
     fb.on.timer[2] = fireball_timer2;
-    for (engine::KindId wall : kWallClasses) fb.on.contacts.push_back({wall, fireball_wall});
+    for (engine::KindId wall : kWallClasses) fb.on.contacts.push_back({wall, bounce_off_wall});
     fb.on.contacts.push_back({k::npc, fireball_enemy});
 
     auto& pet = t.define(k::pet, "pet");

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/body.h"
+#include "game/contact.h"
 #include "game/control.h"
 #include "game/fields.h"
 #include "game/game.h"
@@ -159,12 +160,8 @@ void touch_enemies(World& w, Entity& e, Fields& f) {
         g.score += 200;
         f.vsp = f.jumpsp / 2;
         f.thrown = true;
-    } else if (!f.damaged && !f.invincible) {
-        w.audio().play("sfx_damage", false);
-        f.hp -= 1;
-        f.shoot = false;
-        f.damaged = true;
-        e.timer[0] = 60;
+    } else {
+        hurt_player(w, e);
     }
     if (f.invincible) {
         ef.death = true;

@@ -3,6 +3,7 @@
 #include "game/fields.h"
 #include "game/kinds.h"
 #include "game/control.h"
+#include "enemies/enemy_kinds.h"
 #include "enemies/walkers.h"
 #include "level/blocks.h"
 #include "level/goals.h"
@@ -35,7 +36,6 @@ void register_classes(engine::KindTable& t, const engine::SpriteBank& sprites) {
     t.define(k::movingv, "movingv", k::solid);
     t.define(k::npc, "npc");
     t.define(k::spring, "spring");
-    t.define(k::chimney, "chimney");
     t.define(k::turnaround, "turnaround").visible = false;
     auto& ground = t.define(k::ground, "ground", k::solid);
     ground.sprite = sprites.find("wall_w1");
@@ -58,6 +58,10 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_block_kinds(t, sprites);
     register_pickup_kinds(t, sprites);
     register_walker_kinds(t, sprites);
+    register_attacker_kinds(t, sprites);
+    register_flier_kinds(t, sprites);
+    register_popup_kinds(t, sprites);
+    register_thrower_kinds(t, sprites);
     register_pacing_kinds(t, sprites);
     register_results_kinds(t, sprites);
     register_front_kinds(t, sprites);
