@@ -226,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WalkerWall,
                          ::testing::Values(WallCase{"snail", 1, Outcome::goes_over},
                                            WallCase{"snail", 3, Outcome::turns},
                                            WallCase{"rat", 1, Outcome::slides_in},
-                                           WallCase{"mummy", 1, Outcome::slides_in}),
+                                           WallCase{"mummy", 1, Outcome::slides_in},
+                                           WallCase{"kong", 1, Outcome::slides_in},
+                                           WallCase{"yeti", 1, Outcome::slides_in},
+                                           WallCase{"scorpion", 1, Outcome::slides_in}),
                          [](const auto& p) { return std::string(p.param.kind) + std::to_string(p.param.height); });
 
 // In the air beside a wall the walker turns only while it falls: not while it rises, nor at the top
