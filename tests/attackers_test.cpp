@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "arena.h"
 #include "game_fixture.h"
 
 namespace {
@@ -14,23 +15,9 @@ namespace {
 using game::fields;
 namespace k = game::k;
 
-constexpr double kTop = 576;  // the top of the ground in the arena
-
-// A room 40 cells wide: `rows` drawn from the top (ground on rows 9 to 11 when none are given), then
-// the `place` lines in the order written, the player among them wherever the test puts it.
-std::string arena(const std::string& places, std::vector<std::string> rows = {}) {
-    if (rows.empty()) {
-        rows.assign(9, "");
-        rows.insert(rows.end(), 3, std::string(40, 'G'));
-    }
-    std::string text = "room arena\nsize 2560 768\nkey G ground sprite=wall_w1\nmap 0 0\n";
-    for (const std::string& r : rows) text += r + std::string(40 - r.size(), '.') + "\n";
-    return text + "endmap\n" + places;
-}
-
-std::string place(const std::string& kind, double x, double y = kTop) {
-    return "place " + kind + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
+using testing_game::arena;
+using testing_game::place;
+constexpr double kTop = testing_game::kArenaTop;
 
 class AttackerTest : public testing_game::GameFixture {
 protected:
