@@ -151,6 +151,11 @@ void vorn_serverSyncPlayersSKARN(engine::World& w, VornState& s) {
     constexpr const char* tag = "vorn_serverSyncPlayersSKARN";
     vorn_debugger(w, s, tag, vlog::debug, "SERVER: Syncing player map and skarn player list");
     if (!s.skarn_playerlist || !s.playermap) return;
+    // Nearly always the two agree (the list holds each key once), and this runs for every datagram.
+    if (s.skarn_playerlist->size() + 1 == s.playermap->size() &&
+        std::all_of(s.skarn_playerlist->begin(), s.skarn_playerlist->end(),
+                    [&](const std::string& key) { return s.playermap->contains(key); }))
+        return;
     // Copies: registering sends, and the layer's list is the engine's to prune meanwhile.
     const std::vector<std::string> listed = *s.skarn_playerlist;
     for (const std::string& key : listed) {
