@@ -7,6 +7,7 @@
 // that has touched the player lingers only a few frames more; walls stop the snowball and the rock,
 // turn the alien's shot back, and set off the dynamite, whose explosion burns the player while it
 // shows and then is gone.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -64,7 +65,9 @@ void thrower_create(World& w, Entity& e) {
     f.dir = 1;
     f.death = false;
     f.hp = kThrowerHp;
-    e.timer[0] = w.random().integer_range(r.first_earliest, r.first_latest);
+    // A timer set to 0 never fires: a draw of 0 starts the throw in the next frame instead, so no
+    // thrower stands idle for ever.
+    e.timer[0] = std::max(1, w.random().integer_range(r.first_earliest, r.first_latest));
 }
 
 template <size_t Row>

@@ -3,6 +3,7 @@
 // blocks.
 #include "enemies/walkers.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -78,7 +79,9 @@ static_assert(kWalkers[kAlienBeigeRow].kind == k::alienbeige);
 
 void alienbeige_create(World& w, Entity& e) {
     create<kAlienBeigeRow>(w, e);
-    e.timer[0] = w.random().integer(kShotInterval);
+    // A timer set to 0 never fires: a draw of 0 shoots in the next frame instead, so no alien holds
+    // its fire for ever.
+    e.timer[0] = std::max(1, w.random().integer(kShotInterval));
 }
 
 void alienbeige_timer0(World& w, Entity& e) {
