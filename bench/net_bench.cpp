@@ -22,22 +22,10 @@
 
 namespace {
 
-engine::KindTable& net_kinds() {
-    static engine::KindTable table = [] {
-        engine::KindTable t;
-        t.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
-        engine::SpriteBank none;
-        game::register_net_kinds(t, none);
-        t.finish();
-        return t;
-    }();
-    return table;
-}
-
 void receive_path(benchmark::State& state) {
     const bool traversal = state.range(0) == 1;
     engine::SpriteBank sprites;
-    engine::World world(net_kinds(), sprites);
+    engine::World world(game::net_kinds_alone(), sprites);
     world.set_data(std::make_unique<game::Game>());
     engine::RoomDef room;
     room.frame_rate = 60;

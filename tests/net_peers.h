@@ -94,17 +94,6 @@ private:
     long polls = 0;
 };
 
-inline engine::KindTable& kinds() {
-    static engine::KindTable table = [] {
-        engine::KindTable t;
-        t.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
-        engine::SpriteBank none;
-        game::register_net_kinds(t, none);
-        t.finish();
-        return t;
-    }();
-    return table;
-}
 
 // A port nobody listens on, for a master server that cannot be reached.
 inline int closed_port() {
@@ -117,7 +106,7 @@ class Peer {
 public:
     // A world whose room runs at `frame_rate`, so that the engine's timeout G is 60 times that.
     explicit Peer(int frame_rate, int use_skarn = 0, int debuglevel = 0) {
-        world = std::make_unique<engine::World>(kinds(), sprites);
+        world = std::make_unique<engine::World>(game::net_kinds_alone(), sprites);
         world->set_data(std::make_unique<game::Game>());
         engine::RoomDef room;
         room.name = "net_room";

@@ -1,5 +1,7 @@
 #include "session/net_kinds.h"
 
+#include <memory>
+
 #include "engine/world.h"
 #include "game/fields.h"
 #include "game/game.h"
@@ -25,6 +27,17 @@ std::string* mp_id(engine::Entity& e) {
 
 void register_net_kinds(engine::KindTable& t, const engine::SpriteBank&) {
     net::define_vorn_kind(t, k::vorn, net::GameSeam{engine_slot, mp_player, mp_id});
+}
+
+engine::KindTable& net_kinds_alone() {
+    static engine::KindTable table = [] {
+        engine::KindTable t;
+        t.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<Fields>(); });
+        register_net_kinds(t, engine::SpriteBank{});
+        t.finish();
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace game

@@ -7,5 +7,8 @@
 namespace game {
 
 void register_net_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
+// A finished table of the engine's kind alone, on the game's fields: for worlds that hold nothing but
+// the engine entity (the network tests and benchmarks).
+engine::KindTable& net_kinds_alone();
 
 }  // namespace game

@@ -141,10 +141,8 @@ build_bed() {
     in_ns server ip route add default via 192.168.1.1
     in_ns lanspoofer ip route add default via 192.168.1.1
     in_ns client ip route add default via 192.168.2.1
-    for r in srouter crouter; do in_ns "$r" sysctl -qw net.ipv4.ip_forward=1; done
-    # The LAN spoofer sends with addresses that are not its own.
-    in_ns lanspoofer sysctl -qw net.ipv4.ip_nonlocal_bind=1
-    in_ns spoofer sysctl -qw net.ipv4.ip_nonlocal_bind=1
+    # Seen from inside a namespace, /proc/sys/net is that namespace's own.
+    for r in srouter crouter; do in_ns "$r" sh -c 'echo 1 >/proc/sys/net/ipv4/ip_forward'; done
 }
 
 failures=0
