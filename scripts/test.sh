@@ -13,3 +13,5 @@ ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh 60
 fi
+# The Debian package builds, installs and starts (as root only, as CI runs).
+scripts/package_check.sh

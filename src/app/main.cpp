@@ -133,6 +133,13 @@ private:
     std::string path_, failure_;
 };
 
+// The build tree's program plays the source tree's assets; an installed one those installed with it.
+std::filesystem::path asset_dir() {
+    const std::filesystem::path here = engine::program_dir();
+    if (here.empty() || engine::same_file(here, NR_BUILD_BIN_DIR)) return NR_ASSET_DIR;
+    return (here / NR_INSTALLED_ASSETS).lexically_normal();
+}
+
 int run(const Options& opt) {
     const std::filesystem::path data_dir =
         opt.data_dir.empty() ? game::default_data_dir() : std::filesystem::path(opt.data_dir);
@@ -159,7 +166,7 @@ int run(const Options& opt) {
     if (opt.debuglevel) net::set_debuglevel_setting(*opt.debuglevel);
     if (opt.no_traversal) net::set_use_skarn_setting(0);
     game::SessionOptions so;
-    so.asset_dir = NR_ASSET_DIR;
+    so.asset_dir = asset_dir();
     so.data_dir = data_dir;
     so.seed = opt.seed;
     so.first_room = opt.room;

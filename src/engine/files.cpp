@@ -104,6 +104,12 @@ bool resolve_links(const fs::path& path, fs::path& out) {
     return false;
 }
 
+fs::path program_dir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path();
+}
+
 // --- Making replacements durable ------------------------------------------------------------------
 
 namespace {

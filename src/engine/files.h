@@ -34,6 +34,9 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // the chain loops or cannot be read.
 bool resolve_links(const std::filesystem::path& path, std::filesystem::path& out);
 
+// The folder of the running program, links resolved; empty where the system cannot tell.
+std::filesystem::path program_dir();
+
 // Replaces the file with `bytes` in one step: the bytes go to a temporary file in the folder of the
 // file (of a link's target, so the link stays a link), which is renamed over it. A crash at any
 // moment leaves the old contents or the new, and the next read sees the new ones at once. Waiting

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/sprite_loader.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -67,80 +68,6 @@ void text(Image& img, int x, int y, const std::string& s, uint32_t colour, int s
                     for (int k = 0; k < size * size; ++k) img.blend(x + gx * size + k % size, y + gy * size + k / size, colour);
         x += 4 * size;
     }
-}
-
-uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
-    static std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-}
-
-void chunk(std::ofstream& out, const char* type, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> c;
-    put32(c, static_cast<uint32_t>(data.size()));
-    c.insert(c.end(), type, type + 4);
-    c.insert(c.end(), data.begin(), data.end());
-    put32(c, crc32(c.data() + 4, c.size() - 4));
-    out.write(reinterpret_cast<const char*>(c.data()), static_cast<std::streamsize>(c.size()));
-}
-
-// An RGB PNG with uncompressed deflate blocks: larger than it could be, but needs no library.
-bool write_png(const std::string& path, const Image& img) {
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(img.h) * (img.w * 3 + 1));
-    for (int y = 0; y < img.h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < img.w; ++x) {
-            const uint32_t p = img.px[static_cast<size_t>(y) * img.w + x];
-            raw.push_back(static_cast<uint8_t>(p >> 24));
-            raw.push_back(static_cast<uint8_t>(p >> 16));
-            raw.push_back(static_cast<uint8_t>(p >> 8));
-        }
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t pos = 0; pos < raw.size() || pos == 0;) {
-        const size_t n = std::min<size_t>(65535, raw.size() - pos);
-        const bool last = pos + n >= raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
-        pos += n;
-        if (last) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
-
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return false;
-    out.write("\x89PNG\r\n\x1a\n", 8);
-    std::vector<uint8_t> header;
-    put32(header, static_cast<uint32_t>(img.w));
-    put32(header, static_cast<uint32_t>(img.h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    chunk(out, "IHDR", header);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", {});
-    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -230,7 +157,7 @@ int main(int argc, char** argv) {
         }
         y += fh + pad;
     }
-    if (!write_png(out_path, img)) {
+    if (!art::write_png(out_path, img.w, img.h, img.px, false)) {
         std::fprintf(stderr, "cannot write %s\n", out_path.c_str());
         return 1;
     }
