@@ -21,7 +21,9 @@ namespace {
 struct Picture {
     int w = 0, h = 0;
     std::vector<uint32_t> px;
-    uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+    uint32_t at(int x, int y) const {
+        return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    }
 };
 
 // The largest block size k for which the frame is made of uniform k by k squares: the loader's
