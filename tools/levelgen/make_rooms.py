@@ -41,7 +41,36 @@ WORLD_ENEMIES = {1: ("snail", "shroom"), 2: ("mummy", "rat"), 3: ("penguin", "pe
                  4: ("golem2", "prehistoricman"), 5: ("alien", "triceratops")}
 
 
-def keys(w):
+# The other enemies of each world, a few to a level (the first level has none: its kept run must stay
+# true), each kind in at least one level of its world: the ground kinds stand on a flat stretch, the
+# fliers fly four cells over one. World 1 also hides the chimney, the way down into world 2, on a
+# flat stretch of its third level.
+WORLD_EXTRAS = {1: ["kong", "turtle", "plant_idle", "bee", "mole_idle"],
+                2: ["beetle", "scorpion", "vulture"],
+                3: ["yeti", "snowman"],
+                4: ["golem", "t_rex", "pterosautio", "miner"],
+                5: ["alienbeige"]}
+FLIERS = {"bee", "vulture", "pterosautio"}
+EXTRA_CHARS = "HJKMN"
+EXTRAS_PER_LEVEL = 3
+SAFE_START = 48    # cells: nothing more is placed within 3000 pixels of the start
+
+
+def extras(n):
+    """The extra kinds of level n, in the order they are placed."""
+    if n == 1:
+        return []
+    kinds = WORLD_EXTRAS[world_of(n)]
+    first = ((n - 1) % 5) * EXTRAS_PER_LEVEL
+    chosen = []
+    for j in range(EXTRAS_PER_LEVEL):
+        kind = kinds[(first + j) % len(kinds)]
+        if kind not in chosen:
+            chosen.append(kind)
+    return (["chimney"] if n == 3 else []) + chosen
+
+
+def keys(w, extra_kinds=()):
     e1, e2 = WORLD_ENEMIES[w]
     return [
         "key c coinhd",
@@ -59,6 +88,7 @@ def keys(w):
         f"key B ground sprite=wall_w{w}",
         f"key = oneway sprite=oneway_w{w}",
         "key P player at=bottom",
+        *[f"key {EXTRA_CHARS[i]} {kind} at=bottom" for i, kind in enumerate(extra_kinds)],
     ]
 
 
@@ -96,13 +126,15 @@ class Map:
         return "\n".join("".join(r) for r in self.rows)
 
 
-def build(segments, enemies=True):
+def build(segments, enemies=True, extra_kinds=()):
     """Segments: ("flat", n), ("pit", n), ("up", h, n), ("down", h, n), ("bridge", n, row),
-    ("blocks", n, row), ("float", n, row) with the ground under it."""
+    ("blocks", n, row), ("float", n, row) with the ground under it. The extra kinds go one to a flat
+    stretch from SAFE_START on, in order."""
     width = sum(s[1] if s[0] in ("flat", "pit", "bridge", "blocks", "float") else s[2] for s in segments)
     m = Map(width)
     x, top = 0, SURFACE
     enemy = 0
+    extra = 0
     for i, s in enumerate(segments):
         kind = s[0]
         if kind == "flat":
@@ -116,6 +148,10 @@ def build(segments, enemies=True):
             if n >= 8 and i > 0 and enemies:  # a walker patrolling the stretch
                 m.put(x - 2, top - 1, "EF"[enemy % 2])
                 enemy += 1
+            if n >= 6 and x - n >= SAFE_START and extra < len(extra_kinds):
+                row = top - 4 if extra_kinds[extra] in FLIERS else top - 1
+                m.put(x - n + 2, row, EXTRA_CHARS[extra])
+                extra += 1
         elif kind == "pit":
             for c in range(x, x + s[1]):  # coins over the gap, for the jump across
                 m.put(c, top - 3, "c")
@@ -192,7 +228,8 @@ def goal_kind(n):
 
 def level_room(n):
     w = world_of(n)
-    m = build(LEVEL1 if n == 1 else random_level(n))
+    extra_kinds = extras(n)
+    m = build(LEVEL1 if n == 1 else random_level(n), extra_kinds=extra_kinds)
     m.edges()
     m.put(6, SURFACE - 1, "P")  # clear of the on-screen pad drawn at the bottom left
     goal_x = (m.width - 8) * CELL
@@ -206,7 +243,7 @@ def level_room(n):
         "music Rarar_Ivevi",
         "code level",
         f"cell {CELL}",
-        *keys(w),
+        *keys(w, extra_kinds),
         "map 0 0",
         m.text(),
         "endmap",
