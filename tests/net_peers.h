@@ -133,6 +133,26 @@ public:
         }
     }
 
+    // A datagram from the address and port, handled as the engine handles every network event.
+    void receive(const std::string& ip, int from_port, std::span<const std::uint8_t> bytes) {
+        s->event.emplace();
+        s->event->ip = ip;
+        s->event->port = from_port;
+        s->event->socket = s->socketOrServer;
+        s->event->buffer = engine::ByteBuffer::from_bytes(bytes);
+        net::vorn_networking(*world, *net::vorn_object(*world));
+        s->event.reset();
+    }
+    void receive(const std::string& ip, int from_port, const net::CommandList& message) {
+        engine::ByteBuffer b;
+        net::fill_buffer(b, message);
+        receive(ip, from_port, b.written());
+    }
+    // An acknowledgement of the pending packet with that hash.
+    static net::CommandList acknowledgement(const std::string& acked) {
+        return net::wrap_signed("ackackac", net::player_message(net::vorn_packet::SIGNEDPACKET_ACCEPTED, acked));
+    }
+
     int start_server(int maxclients = 2) { return net::vorn_serverStart(*world, 0, maxclients); }
     int start_client(const Peer& server) { return net::vorn_clientStart(*world, "127.0.0.1", server.port()); }
     void step() { world->step_frame(); }

@@ -71,6 +71,7 @@ TEST(NetPing, ScheduleCountedInSteps) {
     const int port = listener.s->network->local_port(sink);
     const std::string key = "127.0.0.1:" + std::to_string(port);
     net::vorn_serverEventPlayerConnected(*server.world, *server.s, "127.0.0.1", port);
+    server.receive("127.0.0.1", port, Peer::acknowledgement(server.s->signedPackets->begin()->hash));
     server.s->debuglevel = 3;  // 3600 steps of debug lines are of no use here
 
     std::vector<bool> pinged;
@@ -108,6 +109,35 @@ TEST(NetPing, ScheduleCountedInSteps) {
         if (client.network->count_sent(port, {100}) > before) first = step;
     }
     EXPECT_EQ(first, 1801);
+}
+
+// An endpoint that registered but never acknowledged anything may be a forged source: it is sent one
+// second of frames' worth of datagrams, then one for each it sends, until it acknowledges one.
+TEST(NetUnproven, AnEndpointThatNeverAcknowledgesIsSentLittle) {
+    Peer server(kRate), sink(kRate);
+    ASSERT_EQ(server.start_server(2), 1);
+    const int port = sink.s->network->local_port(sink.s->network->create_udp_socket("127.0.0.1", 0));
+    const std::string key = "127.0.0.1:" + std::to_string(port);
+    net::vorn_serverEventPlayerConnected(*server.world, *server.s, "127.0.0.1", port);
+    const auto sent = [&] {
+        return std::count_if(server.network->sent.begin(), server.network->sent.end(),
+                             [&](const net_peers::Sent& d) { return d.port == port; });
+    };
+    step_all({&server}, 50);
+    EXPECT_EQ(sent(), kRate) << "the greeting's first sends, then nothing";
+    const std::vector<std::uint8_t> ping{100};
+    for (int i = 0; i < 3; ++i) server.receive("127.0.0.1", port, std::span(ping));
+    step_all({&server}, 10);
+    EXPECT_EQ(sent(), kRate + 3);
+    EXPECT_EQ(server.s->signedPackets->size(), 1u) << "its lifetime runs on all the same";
+
+    server.receive("127.0.0.1", port, Peer::acknowledgement(server.s->signedPackets->begin()->hash));
+    EXPECT_TRUE(server.s->signedPackets->empty());
+    net::vorn_createSignedPacket(*server.world, *server.s,
+                                 net::player_message(net::vorn_packet::PLAYERCONNECTED, "someone1"),
+                                 net::Target::player(key), "news");
+    step_all({&server}, 10);
+    EXPECT_EQ(sent(), kRate + 3 + 11) << "once it has acknowledged, nothing holds it back";
 }
 
 // A client that falls silent is removed with its departure announced to the others; it is the first

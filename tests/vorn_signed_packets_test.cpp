@@ -25,15 +25,8 @@ protected:
     }
     // An envelope from a player, handled as the engine handles every network event.
     void receive(const std::string& from, const std::string& packet_hash, net::CommandList inner) {
-        engine::ByteBuffer b;
-        net::fill_buffer(b, net::wrap_signed(packet_hash, std::move(inner)));
-        server.s->event.emplace();
-        server.s->event->ip = net::vorn_playerMapIP(from);
-        server.s->event->port = net::vorn_playerMapPort(from);
-        server.s->event->socket = server.s->socketOrServer;
-        server.s->event->buffer = engine::ByteBuffer::from_bytes(b.written());
-        net::vorn_networking(*server.world, *net::vorn_object(*server.world));
-        server.s->event.reset();
+        server.receive(net::vorn_playerMapIP(from), net::vorn_playerMapPort(from),
+                       net::wrap_signed(packet_hash, std::move(inner)));
     }
     int sends_to(int port) const {
         return static_cast<int>(std::count_if(server.network->sent.begin(), server.network->sent.end(),

@@ -26,6 +26,26 @@ int clients_of(const VornState& s) { return s.playermap ? static_cast<int>(s.pla
 
 }  // namespace
 
+void grant_unproven_allowance(VornState& s, const std::string& key) {
+    s.sendAllowance.insert_or_assign(key, std::max(1, s.global_timeout / 60));
+}
+
+void credit_unproven_sender(VornState& s) {
+    if (s.sendAllowance.empty() || !datagram(s)) return;
+    if (int* left = s.sendAllowance.find(player_key(s.event->ip, s.event->port))) ++*left;
+}
+
+bool may_send_to(VornState& s, const std::string& key) {
+    if (s.isServer != 1) return true;
+    int* left = s.sendAllowance.find(key);
+    if (!left) return true;
+    if (*left <= 0) return false;
+    --*left;
+    return true;
+}
+
+void mark_proven(VornState& s, const std::string& key) { s.sendAllowance.erase(key); }
+
 std::string player_key(std::string_view ip, int port) { return std::string(ip) + ":" + std::to_string(port); }
 
 void send_plain(engine::World& w, VornState& s, const CommandList& message, const std::string& ip, int port) {
@@ -45,6 +65,7 @@ int vorn_serverStart(engine::World& w, VornState& s, int port, int maxclients) {
         return 0;
     }
     s.maxclients = std::max(0, maxclients);
+    s.sendAllowance.clear();
     if (s.use_skarn == 1) {
         vorn_debugger(w, s, tag, vlog::debug, "LOADING SKARN");
         s.skarn_playerlist.emplace();
@@ -97,7 +118,7 @@ void vorn_serverCheckConnections(engine::World& w, VornState& s) {
         int& recv = *s.serverTimeoutRecv->find(key);
         const std::string ip = vorn_playerMapIP(key);
         const int port = vorn_playerMapPort(key);
-        if (send < 0) {
+        if (send < 0 && may_send_to(s, key)) {
             vorn_log(w, s, tag, vlog::debug, [&] { return "SERVER: pinging " + player_key(ip, port) + "..."; });
             s.buffer.rewind();
             s.buffer.write_s8(static_cast<std::int8_t>(vorn_packet::PING));
@@ -175,6 +196,7 @@ void vorn_serverSyncPlayersSKARN(engine::World& w, VornState& s) {
         vorn_serverEventPlayerDisconnected(w, s, key);
         s.playermap->erase(key);
         if (s.playerrooms) s.playerrooms->erase(key);
+        s.sendAllowance.erase(key);
     }
 }
 
@@ -185,6 +207,7 @@ void vorn_serverEventPlayerConnected(engine::World& w, VornState& s, const std::
     vorn_log(w, s, tag, vlog::debug, [&] { return "Adding new player " + key + " to the playermap with hash " + hash; });
     s.playermap->insert_or_assign(key, hash);
     s.playerlist->push_back(hash);
+    grant_unproven_allowance(s, key);
     vorn_debugger(w, s, tag, vlog::debug, "Create signed packet to tell player he is connected");
     vorn_createSignedPacket(w, s, player_message(vorn_packet::SERVER_GREETINGS, hash), Target::player(key),
                             vorn_hash(s));
@@ -201,6 +224,7 @@ void vorn_serverKickClient(engine::World& w, VornState& s, const std::string& ke
     if (s.playerrooms) s.playerrooms->erase(key);
     if (s.serverTimeoutSend) s.serverTimeoutSend->erase(key);
     if (s.serverTimeoutRecv) s.serverTimeoutRecv->erase(key);
+    s.sendAllowance.erase(key);
     if (s.use_skarn == 1 && s.skarn_playerlist) {
         auto& list = *s.skarn_playerlist;
         list.erase(std::remove(list.begin(), list.end(), key), list.end());
@@ -286,6 +310,7 @@ void vorn_serverSendBufferToAllExcept(engine::World& w, VornState& s, const std:
         const std::string& key = entry.first;
         if (key == self_key || key == exclude) continue;
         if (room >= 0 && vorn_serverPlayerIsInRoom(s, key, room) != 1) continue;
+        if (!may_send_to(s, key)) continue;
         s.network->send_to(s.socketOrServer, vorn_playerMapIP(key), vorn_playerMapPort(key), s.buffer);
         vorn_log(w, s, "vorn_serverSendBufferToAllExcept", vlog::traffic, [&] {
             return "Sending unknown content to " + key + " via vorn_serverSendBufferToAllExcept";

@@ -41,6 +41,18 @@ void vorn_clientConnectNetworking(engine::World& w, VornState& s);  // traversal
 void vorn_clientCheckConnectionNetworking(engine::World& w, VornState& s);  // a PING arrived
 void vorn_clientNetworking(engine::World& w, VornState& s);  // reads from the current position
 
+// --- Unproven clients ----------------------------------------------------------------------------
+// An endpoint that registers has shown only that something sends in its name, not that it receives
+// there: its source may be forged. Until it acknowledges a packet of ours (whose hash it can know only
+// by receiving it), the server sends it one datagram for each it receives from it, beyond a grace of
+// one second of frames in which the greeting arrives. So a forged registration draws a bounded number
+// of datagrams toward its forged source, and a real client, which acknowledges the greeting, is never
+// held back.
+void grant_unproven_allowance(VornState& s, const std::string& key);  // at registration
+void credit_unproven_sender(VornState& s);                           // the current event's sender
+bool may_send_to(VornState& s, const std::string& key);               // and spends one when limited
+void mark_proven(VornState& s, const std::string& key);
+
 // --- Shared --------------------------------------------------------------------------------------
 // The current event's bytes when it is a datagram on the engine's own socket; null otherwise (the
 // traversal layer's stream to the master server, a connect or disconnect, no bytes at all).

@@ -90,6 +90,7 @@ void send_record(engine::World& w, VornState& s, SignedPacketStore::iterator it,
                       "Tried sending signed packet nonexisting packet with index " + std::to_string(index));
         return;
     }
+    if (!may_send_to(s, it->target)) return;  // the lifetime runs on all the same
     const std::string ip = vorn_playerMapIP(it->target);
     const int port = vorn_playerMapPort(it->target);
     if (!vorn_fillSignedPacketBuffer(w, s, s.buffer, it->cmd_list)) return;
@@ -271,7 +272,10 @@ void vorn_recieveSignedPackets(engine::World& w, VornState& s) {
         if (!acked) return;
         // Only the packet's own receiver can acknowledge it.
         const auto it = s.signedPackets ? s.signedPackets->find_hash(*acked) : SignedPacketStore::iterator{};
-        if (s.signedPackets && it != s.signedPackets->end() && it->target == sender) remove_record(w, s, it);
+        if (s.signedPackets && it != s.signedPackets->end() && it->target == sender) {
+            remove_record(w, s, it);
+            mark_proven(s, sender);  // it could know the hash only by receiving the packet
+        }
         vorn_log(w, s, tag, vlog::traffic, [&] {
             return "Got packet vorn_packet.SIGNEDPACKET (id:" + *hash +
                    ") with subcommand vorn_packet.SIGNEDPACKET_ACCEPTED from " + sender + ". Contents: {achash: " +

@@ -213,6 +213,7 @@ void vorn_networking(engine::World& w, engine::Entity& self) {
     // the fresh event, the ones after it rewind for themselves, and the dispatcher relies on the rewind
     // made just before it.
     if (s.isServer == 1) {
+        credit_unproven_sender(s);
         if (s.use_skarn == 1) {
             skarn_serverNetworking(w, s);
             vorn_serverSyncPlayersSKARN(w, s);

@@ -108,6 +108,9 @@ struct VornState final : engine::EntityData, VornVars {
     engine::SecureRandom hash_random;
     // The server holds at most the clients it was started for; further endpoints are ignored.
     int maxclients = 0;
+    // Server: clients that have not yet acknowledged anything, and how many datagrams the server may
+    // still send each (session.h, "Unproven clients").
+    engine::OrderedMap<std::string, int> sendAllowance;
     LogSink sink;  // empty: the debug output
     // The network event being handled: "ip", "port", "id" (the receiving `socket`), "buffer" (the bytes,
     // which the handlers rewind and read) and "type". Empty between events.
