@@ -180,11 +180,36 @@ game_in() {
     shift 2
     in_ns "$where" "$game" --headless --data-dir "$work/data-$where" "$@" >"$log" 2>&1
 }
+# Waits until the file holds the text, for at most the seconds given; false if it never did.
+wait_for() {
+    local file="$1" text="$2" seconds="$3"
+    for _ in $(seq $((seconds * 10))); do
+        grep -qF -- "$text" "$file" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # The game server of a case runs in the background while the case goes on; `server_done` waits for it.
+# It has started once it says so, and registered once the master says so (on a busy machine either
+# can take a while).
 serve() {
+    local log="$1"
+    registrations=$(grep -c "registered game server" "$work/master.log" 2>/dev/null)
     game_in server "$@" &
     server_pid=$!
-    sleep 0.5
+    wait_for "$log" "SERVER STARTED" 20 || echo "  (the server did not say it started)"
+}
+registered() {
+    for _ in $(seq 200); do
+        [ "$(grep -c "registered game server" "$work/master.log")" -gt "${registrations:-0}" ] && return 0
+        sleep 0.1
+    done
+    echo "  (the master saw no registration)"
+}
+# Once the client has had its time, the server has nothing more to show.
+server_stop() {
+    for p in $(ip netns pids "$(ns server)"); do kill "$p" 2>/dev/null; done
+    wait "$server_pid"
 }
 server_done() { wait "$server_pid"; }
 
@@ -216,9 +241,10 @@ start_master
 echo "== cone to cone: through the master, and the greeting crosses"
 router_rules srouter cone 192.168.1.2
 router_rules crouter cone 192.168.2.2
-serve "$work/cone-server.log" --realtime --frames 240 --host 6510 --master 100.64.0.10 --debuglevel "${NAT_BED_LEVEL:-2}"
-game_in client "$work/cone-client.log" --realtime --frames 150 --join 100.64.0.2:6510 --master 100.64.0.10 --debuglevel "${NAT_BED_LEVEL:-2}"
-server_done
+serve "$work/cone-server.log" --realtime --frames 600 --host 6510 --master 100.64.0.10 --debuglevel 2
+registered
+game_in client "$work/cone-client.log" --realtime --frames 300 --join 100.64.0.2:6510 --master 100.64.0.10 --debuglevel 2
+server_stop
 check "the server registered the client" "$work/cone-server.log" "SERVER: Registered a connection made by skarn."
 check "the client was greeted" "$work/cone-client.log" "vorn_clientNetworking - INFO - Got greetings from server"
 check_not "the client did not give up" "$work/cone-client.log" "Could not connect to server!"
@@ -229,6 +255,7 @@ before=$failures
 router_rules srouter symmetric 192.168.1.2
 router_rules crouter symmetric 192.168.2.2
 serve "$work/sym-server.log" --realtime --frames 300 --host 6510 --master 100.64.0.10 --debuglevel 2
+registered
 # Not paced: the client's punches run out (one a frame) in a fraction of a second.
 game_in client "$work/sym-client.log" --frames 5000 --join 100.64.0.2:6510 --master 100.64.0.10 --debuglevel 2
 server_done
@@ -289,9 +316,9 @@ before=$failures
 stop_master
 router_rules srouter forward 192.168.1.2
 router_rules crouter cone 192.168.2.2
-serve "$work/direct-server.log" --realtime --frames 300 --host 6510 --master 100.64.0.10 --debuglevel 2
-game_in client "$work/direct-client.log" --realtime --frames 180 --join 100.64.0.2:6510 --master 100.64.0.10 --debuglevel 2
-server_done
+serve "$work/direct-server.log" --realtime --frames 600 --host 6510 --master 100.64.0.10 --debuglevel 2
+game_in client "$work/direct-client.log" --realtime --frames 300 --join 100.64.0.2:6510 --master 100.64.0.10 --debuglevel 2
+server_stop
 check "the client fell back to a direct punch" "$work/direct-client.log" "Fallback to direct connect."
 check "the client was greeted" "$work/direct-client.log" "Got greetings from server"
 [ "$failures" -eq "$before" ] || { show "$work/direct-server.log"; show "$work/direct-client.log"; }
