@@ -258,3 +258,53 @@ TEST(NetFaults, SignedPacketsArriveExactlyOnceOverALossyLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// A departing player's entities go, one at a time, whoever holds them: the server's backup names the
+// owner where it has one, else the entity's own field; the others stay.
+TEST(NetDeparture, APlayersEntitiesGoWithIt) {
+    engine::KindTable kinds;
+    kinds.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
+    engine::SpriteBank sprites;
+    game::register_net_kinds(kinds, sprites);
+    kinds.define(game::k::player, "player");
+    kinds.finish();
+    engine::World world(kinds, sprites);
+    world.set_data(std::make_unique<game::Game>());
+    engine::RoomDef room;
+    room.frame_rate = kRate;
+    world.add_room(room);
+    world.start();
+    net::VornState& s = *net::vorn_state(world.create(game::k::vorn, 0, 0));
+    s.sink = [](std::string_view) {};
+    s.use_skarn = 0;
+    ASSERT_EQ(net::vorn_serverStart(world, 0, 2), 1);
+    net::vorn_serverEventPlayerConnected(world, s, "127.0.0.1", 40001);
+    const std::string gone = *s.playermap->find("127.0.0.1:40001");
+
+    const auto synced = [&](const std::string& hash, const std::string& owner) {
+        engine::Entity& e = world.create(game::k::player, 0, 0);
+        game::fields(e).vorn_mp_player = owner;
+        s.globalInstances.insert_or_assign(hash, e.id);
+        return e.id;
+    };
+    const auto own = synced("own00001", gone);
+    const auto kept = synced("srv00001", s.playerhash);
+    const auto backed = synced("bak00001", s.playerhash);  // the field says the server, the backup the player
+    s.serverBackup->insert_or_assign("bak00001", net::ServerBackup{});
+    s.serverBackup->find("bak00001")->player = gone;
+    s.globalInstances.insert_or_assign("dead0001", engine::EntityId{12345, 9});  // no entity, no backup
+
+    net::vorn_serverKickClient(world, s, "127.0.0.1:40001");
+    EXPECT_FALSE(world.exists(own));
+    EXPECT_FALSE(world.exists(backed));
+    EXPECT_TRUE(world.exists(kept));
+    EXPECT_FALSE(s.globalInstances.contains("own00001"));
+    EXPECT_FALSE(s.globalInstances.contains("bak00001"));
+    EXPECT_TRUE(s.globalInstances.contains("srv00001"));
+    EXPECT_TRUE(s.globalInstances.contains("dead0001")) << "passed over";
+    EXPECT_EQ(*s.playerlist, std::vector<std::string>{s.playerhash});
+}
+
+}  // namespace
