@@ -42,7 +42,6 @@ struct Target {
     static Target player(std::string key) { return Target{0, std::move(key)}; }
 
     bool is_number() const { return number != 0; }
-    std::string text() const { return is_number() ? std::to_string(number) : key; }
 
     int number = 0;  // 0: a player key
     std::string key;
