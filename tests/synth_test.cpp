@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/mixer.h"
@@ -143,6 +146,18 @@ TEST(SynthSong, LoopsSeamlesslyAndRejectsTracksOfUnequalLength) {
     song.tracks.push_back(shorter);
     EXPECT_FALSE(engine::render_song(song, 0.5, pcm, error));
     EXPECT_NE(error.find("track 2"), std::string::npos) << error;
+    // The check made before a song is rendered on its own thread finds the same fault.
+    error.clear();
+    EXPECT_FALSE(engine::check_song(song, error));
+    EXPECT_NE(error.find("track 2"), std::string::npos) << error;
+    song.tracks.pop_back();
+    EXPECT_TRUE(engine::check_song(song, error)) << error;
+
+    // A render asked to stop ends without a song.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(engine::render_song(song, 0.5, pcm, error, stop.get_token()));
+    EXPECT_TRUE(pcm.empty());
 }
 
 // --- Mixer -----------------------------------------------------------------------------------------
@@ -271,6 +286,47 @@ TEST(Mixer, HeadlessRunKeepsTheSameSoundsPlaying) {
     EXPECT_EQ(out.size(), 300u * kFrame);
 }
 
+TEST(Mixer, ASoundMadeLaterPlaysAsIfItWereThereFromTheStart) {
+    const std::vector<int16_t> ramp = {0, 1000, 2000, 3000, 4000, 5000};
+    Mixer at_once, later;
+    at_once.add("ramp", ramp);
+    std::atomic<bool> go{false};
+    later.add_later("ramp", [&](std::stop_token) {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ramp;
+    });
+    EXPECT_TRUE(later.has("ramp"));
+    go = true;  // playing it waits for it; what comes out does not depend on when it was done
+    std::vector<int16_t> a, b;
+    for (Mixer* m : {&at_once, &later}) {
+        m->set_pitch("ramp", 0.5);
+        m->play("ramp", true);
+    }
+    at_once.advance_frame(20.0 / audio_sample_rate, &a);
+    later.advance_frame(20.0 / audio_sample_rate, &b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(later.length("ramp"), ramp.size());
+
+    // One still being made when the mixer ends, or when it is replaced, is asked to stop and
+    // waited for.
+    std::atomic<int> stopped{0};
+    auto endless = [&](std::stop_token stop) {
+        for (int i = 0; i < 20000 && !stop.stop_requested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (stop.stop_requested()) ++stopped;
+        return std::vector<int16_t>(10, 1);
+    };
+    {
+        Mixer m;
+        m.add_later("music", endless);
+        m.add_later("other", endless);
+        m.add("other", {5, 5});
+        EXPECT_EQ(stopped, 1);
+        EXPECT_EQ(m.length("other"), 2u);
+    }
+    EXPECT_EQ(stopped, 2);
+}
+
 // --- The game's sounds -----------------------------------------------------------------------------
 
 TEST(SoundBank, EverySoundIsMadeAudibleUnclippedAndOfItsLength) {
@@ -285,7 +341,7 @@ TEST(SoundBank, EverySoundIsMadeAudibleUnclippedAndOfItsLength) {
         {game::sfx_coin, 0.3, 0.7},   {game::sfx_jump, 0.1, 0.35},   {game::sfx_doublejump, 0.05, 0.25},
         {game::sfx_damage, 0.2, 0.6}, {game::sfx_death, 0.5, 1.5},   {game::sfx_spring, 0.2, 0.7},
         {game::sfx_break, 0.1, 0.5},  {game::sfx_hit, 0.04, 0.2},    {game::sfx_1up, 0.4, 1.2},
-        {game::sfx_laser, 0.08, 0.3}, {game::Rarar_Ivevi, 30, 60},
+        {game::sfx_laser, 0.08, 0.3}, {game::Rarar_Ivevi, 120, 180},
     };
     ASSERT_EQ(std::size(cases), std::size(game::all_sounds));
     for (const Case& c : cases) {
@@ -306,6 +362,31 @@ TEST(SoundBank, EverySoundIsMadeAudibleUnclippedAndOfItsLength) {
         longest_quiet = std::max(longest_quiet, quiet);
     }
     EXPECT_LT(longest_quiet, static_cast<size_t>(audio_sample_rate / 4));
+}
+
+// The level music goes somewhere: each of its eight-bar sections sounds unlike every other, so a
+// long run never hears one passage come round again before the whole piece has played.
+TEST(SoundBank, NoSectionOfTheLevelMusicRepeatsAnother) {
+    Mixer m;
+    ASSERT_TRUE(game::build_sound_bank(m));
+    const std::vector<int16_t>& music = *m.samples(game::Rarar_Ivevi);
+    const double section_seconds = 32 * 60.0 / game::level_song().bpm;
+    const auto section = static_cast<size_t>(section_seconds * audio_sample_rate);
+    const size_t sections = music.size() / section;
+    ASSERT_GE(sections, 8u);
+    double energy = 0;
+    for (int16_t s : music) energy += std::abs(static_cast<double>(s));
+    const double mean_level = energy / static_cast<double>(music.size());
+    for (size_t i = 0; i < sections; ++i) {
+        for (size_t j = i + 1; j < sections; ++j) {
+            double diff = 0;
+            for (size_t k = 0; k < section; ++k) {
+                diff += std::abs(static_cast<double>(music[i * section + k]) - music[j * section + k]);
+            }
+            EXPECT_GT(diff / static_cast<double>(section), 0.1 * mean_level)
+                << "sections " << i << " and " << j;
+        }
+    }
 }
 
 }  // namespace

@@ -50,7 +50,11 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     const bool ok = game::build_sound_bank(mixer, &errors);
     const auto t1 = std::chrono::steady_clock::now();
-    std::printf("rendered the sound bank in %.1f ms\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+    mixer.length(game::Rarar_Ivevi);  // waits for the music
+    const auto t2 = std::chrono::steady_clock::now();
+    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("rendered the effects in %.1f ms (the start waits that long), the music %.1f ms later\n",
+                ms(t1 - t0), ms(t2 - t1));
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!ok) return 1;
 

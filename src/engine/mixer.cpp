@@ -15,29 +15,50 @@ const Mixer::Sound* Mixer::find(std::string_view sound) const {
     return it == sounds_.end() ? nullptr : &it->second;
 }
 
+Mixer::Sound* Mixer::ready(std::string_view sound) const {
+    auto it = sounds_.find(sound);
+    if (it == sounds_.end()) return nullptr;
+    Sound& s = it->second;
+    if (s.making) {
+        s.making->worker.join();
+        s.samples = std::move(s.making->samples);
+        s.making.reset();
+    }
+    return &s;
+}
+
 void Mixer::add(std::string name, std::vector<int16_t> samples) {
     if (Sound* old = find(name)) {
         std::erase_if(voices_, [old](const Voice& v) { return v.sound == old; });
+        old->making.reset();
         old->samples = std::move(samples);
         return;
     }
-    sounds_.emplace(std::move(name), Sound{std::move(samples), 1.0});
+    sounds_.emplace(std::move(name), Sound{std::move(samples), 1.0, nullptr});
+}
+
+void Mixer::add_later(std::string name, Maker make) {
+    add(name, {});
+    auto making = std::make_unique<Making>();
+    Making* m = making.get();
+    m->worker = std::jthread([m, make = std::move(make)](std::stop_token stop) { m->samples = make(stop); });
+    find(name)->making = std::move(making);
 }
 
 bool Mixer::has(std::string_view sound) const { return find(sound) != nullptr; }
 
 size_t Mixer::length(std::string_view sound) const {
-    const Sound* s = find(sound);
+    const Sound* s = ready(sound);
     return s ? s->samples.size() : 0;
 }
 
 const std::vector<int16_t>* Mixer::samples(std::string_view sound) const {
-    const Sound* s = find(sound);
+    const Sound* s = ready(sound);
     return s ? &s->samples : nullptr;
 }
 
 void Mixer::play(std::string_view sound, bool loop) {
-    Sound* s = find(sound);
+    Sound* s = ready(sound);
     if (!s || s->samples.empty()) return;
     if (loop && std::any_of(voices_.begin(), voices_.end(), [s](const Voice& v) { return v.sound == s && v.loop; })) {
         return;

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/audio.h"
@@ -21,6 +24,12 @@ public:
 
     // Adds or replaces a sound. Replacing stops the copies of the old one.
     void add(std::string name, std::vector<int16_t> samples);
+    // Adds a sound that `make` renders on a thread of its own from now on, so that a long one (the
+    // music) does not hold up the start. Whatever needs its samples (playing it, its length) waits
+    // for them, so what plays never depends on how fast they were made. A mixer that ends first asks
+    // `make` to stop through the token and waits for it.
+    using Maker = std::function<std::vector<int16_t>(std::stop_token)>;
+    void add_later(std::string name, Maker make);
     bool has(std::string_view sound) const;
     // Length in samples at the normal rate; 0 for an unknown sound.
     size_t length(std::string_view sound) const;
@@ -43,9 +52,15 @@ public:
     size_t voice_count() const { return voices_.size(); }
 
 private:
+    // A sound still being made: its thread writes `samples`, read once the thread has been joined.
+    struct Making {
+        std::vector<int16_t> samples;
+        std::jthread worker;
+    };
     struct Sound {
         std::vector<int16_t> samples;
         double pitch = 1;
+        std::unique_ptr<Making> making;  // null once the samples are here
     };
     struct Voice {
         Sound* sound;    // an entry of `sounds_`; map entries do not move
@@ -55,8 +70,11 @@ private:
 
     Sound* find(std::string_view sound);
     const Sound* find(std::string_view sound) const;
+    // The sound with its samples, waiting for them if they are still being made.
+    Sound* ready(std::string_view sound) const;
 
-    std::map<std::string, Sound, std::less<>> sounds_;
+    // Mutable so that asking for a sound's samples may take them in from the thread that made them.
+    mutable std::map<std::string, Sound, std::less<>> sounds_;
     std::vector<Voice> voices_;
     std::vector<float> mix_;  // kept between frames to spare the allocation
     double master_gain_ = 1;

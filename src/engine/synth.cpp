@@ -322,13 +322,14 @@ bool parse_track(std::string_view text, const std::vector<Hit>& hits, ParsedTrac
     return true;
 }
 
-bool render_song(const Song& song, double peak, std::vector<int16_t>& out, std::string& error) {
-    out.clear();
+namespace {
+
+bool parse_song(const Song& song, std::vector<ParsedTrack>& parsed, std::string& error) {
     if (song.tracks.empty() || song.bpm <= 0) {
         error = "a song needs a tempo and at least one track";
         return false;
     }
-    std::vector<ParsedTrack> parsed(song.tracks.size());
+    parsed.assign(song.tracks.size(), {});
     for (size_t t = 0; t < song.tracks.size(); ++t) {
         if (!parse_track(song.tracks[t].notes, song.tracks[t].hits, parsed[t], error)) {
             error = "track " + std::to_string(t + 1) + ": " + error;
@@ -344,12 +345,29 @@ bool render_song(const Song& song, double peak, std::vector<int16_t>& out, std::
         error = "the song is empty";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool check_song(const Song& song, std::string& error) {
+    std::vector<ParsedTrack> parsed;
+    return parse_song(song, parsed, error);
+}
+
+bool render_song(const Song& song, double peak, std::vector<int16_t>& out, std::string& error,
+                 std::stop_token stop) {
+    out.clear();
+    std::vector<ParsedTrack> parsed;
+    if (!parse_song(song, parsed, error)) return false;
     const double beat_seconds = 60.0 / song.bpm;
-    std::vector<float> mix(static_cast<size_t>(std::llround(parsed[0].beats * beat_seconds * kSampleRate)), 0.0f);
+    std::vector<float> mix(static_cast<size_t>(std::llround(parsed[0].beats * beat_seconds * kSampleRate)),
+                           0.0f);
     for (size_t t = 0; t < song.tracks.size(); ++t) {
         const Track& track = song.tracks[t];
         const Instrument& ins = track.instrument;
         for (const SongEvent& ev : parsed[t].events) {
+            if (stop.stop_requested()) return false;
             const double at = ev.beat * beat_seconds;
             if (ev.hit >= 0) {
                 render_notes(track.hits[static_cast<size_t>(ev.hit)].notes, at, mix, true);

@@ -3,6 +3,7 @@
 // sound effect is a handful of notes, a song is a tempo and a few tracks written in a compact text
 // notation. The results are plain mono 16-bit buffers for the mixer.
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,8 +114,15 @@ bool parse_track(std::string_view text, const std::vector<Hit>& hits, ParsedTrac
 // The frequency of a MIDI note number (69 is A4 at 440 Hz).
 double midi_frequency(int midi);
 
+// Whether the song can be rendered: a tempo, tracks of sound notation, every track as long as the
+// first. False with a message naming the fault.
+bool check_song(const Song& song, std::string& error);
+
 // Renders the song to one seamless loop: every track must be as long as the first, and the tails
-// of the last notes wrap round to the start. Returns false with a message on a notation fault.
-bool render_song(const Song& song, double peak, std::vector<int16_t>& out, std::string& error);
+// of the last notes wrap round to the start. Returns false with a message on a notation fault, and
+// false with nothing in `out` when `stop` is asked for before the end (a long song is made on a
+// thread of its own, and the program may end first).
+bool render_song(const Song& song, double peak, std::vector<int16_t>& out, std::string& error,
+                 std::stop_token stop = {});
 
 }  // namespace engine

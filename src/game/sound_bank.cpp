@@ -218,33 +218,85 @@ std::vector<Effect> effects() {
 
 // --- The level music ---------------------------------------------------------------------------
 //
-// C major, 136 beats a minute, 24 bars (about 42 seconds): an A section, a B section, then A again
-// with a turn that leads back into the first bar, so the loop has no seam.
+// C major, 136 beats a minute, 72 bars (a little over two minutes) in nine sections of eight bars,
+// so a level's run hears the piece go somewhere rather than one verse over and over:
+//
+//   intro     the drums and the bass alone, then the tune's first hint
+//   A         the tune                                  C G Am F C G | F G C
+//   A2        a second tune over the same chords, a held line under it
+//   B         the climbing answer                       F G Em Am Dm G Em-Am Dm-G
+//   bridge    A minor, long notes over half-time drums  Am F C G Am F Dm E
+//   bridge2   the same chords, the lead in arpeggios and the long notes below it
+//   breakdown the drums thinned to hats, the bass in halves, a few notes of the tune
+//   B'        the answer again, with a held line under it
+//   A'        the tune once more, a line under it, and a turn that leads back into the intro
+//
+// A fourth voice, a soft held square, plays only in A2, bridge2, B' and A'; elsewhere it rests.
 
-// Melody, eighth notes mostly. A: C G Am F C G | F G C. B: F G Em Am Dm G Em-Am Dm-G.
+// Melody, eighth notes mostly.
+constexpr std::string_view kMelodyIntro =
+    "r 1 | r 1 | r 1 | r 2 G4 8 B4 D5 F5 | r 2 G4 8 C5 E5 G5 | C6 2. r 4 | A5 4. G5 8 F5 4 A5 | G5 1 | ";
 constexpr std::string_view kMelodyHead =
     "E5 8 G5 C6 4 B5 8 G5 E5 4 | D5 8 G5 B5 4 A5 8 G5 D5 4 | C5 8 E5 A5 4 G5 8 E5 C5 E5 | "
     "F5 4. E5 8 D5 4 C5 | E5 8 G5 C6 4 D6 8 C6 B5 C6 | D6 4. B5 8 G5 4 D5 | ";
 constexpr std::string_view kMelodyEndA = "A5 8 G5 F5 A5 G5 F5 E5 D5 | C5 4. G4 8 C5 2 | ";
+constexpr std::string_view kMelodyA2 =
+    "G5 8 E5 G5 C6 E6 4 D6 8 C6 | B5 4 G5 8 D5 G5 4 B5 | C6 8 B5 A5 E5 A5 4 C6 | A5 2 F5 4 A5 | "
+    "G5 8 C6 E6 G6 E6 4 C6 | D6 4. C6 8 B5 4 G5 | A5 8 C6 F6 A5 B5 D6 G6 B5 | C6 4. G5 8 E5 2 | ";
 constexpr std::string_view kMelodyB =
     "A5 4 A5 8 C6 r A5 G5 F5 | G5 4 G5 8 B5 r G5 F5 D5 | E5 8 G5 B5 E6 D6 B5 G5 B5 | C6 4. B5 8 A5 2 | "
     "F5 8 A5 D6 4 C6 8 A5 F5 4 | G5 8 B5 D6 4 F6 8 D6 B5 4 | G5 8 E5 B5 4 A5 8 E5 C6 4 | "
     "D6 4 C6 8 B5 A5 B5 G5 4 | ";
+constexpr std::string_view kMelodyBridge =
+    "A5 2. C6 4 | A5 1 | G5 2. E5 4 | D5 1 | E5 2. A5 4 | C6 2 A5 2 | F5 2 A5 2 | G#5 1 | ";
+constexpr std::string_view kMelodyBridge2 =
+    "A4 8 C5 E5 A5 C6 A5 E5 C5 | F4 8 A4 C5 F5 A5 F5 C5 A4 | C5 8 E5 G5 C6 E6 C6 G5 E5 | "
+    "B4 8 D5 G5 B5 D6 B5 G5 D5 | A4 8 C5 E5 A5 C6 E6 C6 A5 | F5 8 A5 C6 F6 A5 C6 F6 A6 | "
+    "F5 8 A5 D6 F6 D6 A5 F5 D5 | E5 8 G#5 B5 E6 G#5 B5 D6 E6 | ";
+constexpr std::string_view kMelodyBreakdown =
+    "r 2 E5 4 A5 | C6 2 r 2 | r 2 D5 4 G5 | E6 2 r 2 | r 2 E5 4 A5 | C6 2 A5 4 F5 | G5 1 | r 2 G5 8 A5 B5 D6 "
+    "| ";
 constexpr std::string_view kMelodyEndLoop = "A5 8 C6 F6 E6 D6 C6 B5 D6 | C6 4 G5 8 E5 C5 4 G4 | ";
 
-// Bass: bouncing octaves in A, a pushing root-and-fifth figure in B.
+// Bass: bouncing octaves in A, a walk through root, fifth and octave in A2, a pushing root-and-fifth
+// figure in B, halves under the bridge.
+constexpr std::string_view kBassIntro = "[[C3 8 C4]8 [F2 8 F3]4 [G2 8 G3]4]2 | ";
 constexpr std::string_view kBassHead =
     "[C3 8 C4]4 | [G2 8 G3]4 | [A2 8 A3]4 | [F2 8 F3]4 | [C3 8 C4]4 | [G2 8 G3]4 | ";
 constexpr std::string_view kBassEndA = "[F2 8 F3]2 [G2 8 G3]2 | [C3 8 C4]4 | ";
+constexpr std::string_view kBassA2 =
+    "[C3 8 G3 C4 G3]2 | [G2 8 D3 G3 D3]2 | [A2 8 E3 A3 E3]2 | [F2 8 C3 F3 C3]2 | [C3 8 G3 C4 G3]2 | "
+    "[G2 8 D3 G3 D3]2 | F2 8 C3 F3 C3 G2 D3 G3 D3 | C3 8 G3 C4 G3 C3 4 G2 | ";
 constexpr std::string_view kBassB =
     "F2 4 F3 8 F2 C3 4 F3 8 F2 | G2 4 G3 8 G2 D3 4 G3 8 G2 | E2 4 E3 8 E2 B2 4 E3 8 E2 | "
     "A2 4 A3 8 A2 E3 4 A3 8 A2 | D2 4 D3 8 D2 A2 4 D3 8 D2 | G2 4 G3 8 G2 D3 4 G3 8 G2 | "
     "E2 4 E3 8 E2 A2 4 A3 8 A2 | D2 4 D3 8 D2 G2 4 G3 8 B2 | ";
+constexpr std::string_view kBassBridge =
+    "A2 2 E3 | F2 2 C3 | C3 2 G3 | G2 2 D3 | A2 2 E3 | F2 2 C3 | D3 2 A2 | E2 2 B2 | ";
+constexpr std::string_view kBassBridge2 =
+    "[A2 8 A3]4 | [F2 8 F3]4 | [C3 8 C4]4 | [G2 8 G3]4 | [A2 8 A3]4 | [F2 8 F3]4 | [D2 8 D3]4 | [E2 8 E3]4 "
+    "| ";
+constexpr std::string_view kBassBreakdown =
+    "A2 2 A2 | F2 2 F2 | G2 2 G2 | C3 2 C3 | A2 2 A2 | F2 2 F2 | G2 2 G2 | G2 2 B2 8 D3 G3 B3 | ";
 constexpr std::string_view kBassEndLoop = "[F2 8 F3]2 [G2 8 G3]2 | [C3 8 C4]2 G2 8 G3 B2 B3 | ";
 
+// The held line under the tune in the later sections; a rest where it is silent.
+constexpr std::string_view kHeldRest = "[r 1]8 | ";
+constexpr std::string_view kHeldA2 = "E4 1 | D4 1 | C4 1 | C4 1 | E4 1 | D4 1 | C4 2 D4 2 | E4 1 | ";
+constexpr std::string_view kHeldBridge2 =
+    "A4 2. C5 4 | A4 1 | G4 2. E4 4 | D4 1 | E4 2. A4 4 | C5 2 A4 2 | F4 2 A4 2 | G#4 1 | ";
+constexpr std::string_view kHeldB = "C5 1 | B4 1 | B4 1 | A4 1 | A4 1 | B4 1 | G4 2 A4 2 | F4 2 G4 2 | ";
+constexpr std::string_view kHeldA = "C5 1 | B4 1 | C5 1 | A4 1 | G4 1 | B4 1 | A4 2 B4 2 | C5 2 B4 2 | ";
+
 // Drums: k kick, s snare, h hat. Each section's eighth bar is a snare fill.
-constexpr std::string_view kDrumsA = "[k 8 h s h k k s h]7 k 8 h s h s 16 s s s s 8 s | ";
-constexpr std::string_view kDrumsB = "[k 8 h 16 h s 8 h k 8 h 16 h s 8 h]7 k 8 h s h s 16 s s s s 8 s | ";
+constexpr std::string_view kFill = "k 8 h s h s 16 s s s s 8 s | ";
+constexpr std::string_view kDrumsIntro =
+    "[k 8 h h h k h h h]3 k 8 h h h s 16 s s s s 8 s | [k 8 h s h k k s h]3 ";
+constexpr std::string_view kDrumsA = "[k 8 h s h k k s h]7 ";
+constexpr std::string_view kDrumsA2 = "[k 8 h s h k k s h]3 k 8 h s h k k s s | [k 8 h s h k k s h]3 ";
+constexpr std::string_view kDrumsB = "[k 8 h 16 h s 8 h k 8 h 16 h s 8 h]7 ";
+constexpr std::string_view kDrumsBridge = "[k 4 h 8 h s 4 h 8 h]7 ";
+constexpr std::string_view kDrumsBreakdown = "[k 8 h h h h h h h]7 ";
 
 std::string joined(std::initializer_list<std::string_view> parts) {
     std::string s;
@@ -255,11 +307,26 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 std::vector<engine::Hit> drum_kit() {
     return {
         {"k",
-         {{.wave = Wave::triangle, .hold = 0.05, .freq = 150, .freq_end = 40, .volume = 1.0, .env = struck(0.09)}}},
+         {{.wave = Wave::triangle,
+           .hold = 0.05,
+           .freq = 150,
+           .freq_end = 40,
+           .volume = 1.0,
+           .env = struck(0.09)}}},
         {"s",
          {
-             {.wave = Wave::noise, .hold = 0.02, .freq = 12000, .freq_end = 6000, .volume = 0.45, .env = struck(0.12)},
-             {.wave = Wave::triangle, .hold = 0.02, .freq = 230, .freq_end = 150, .volume = 0.5, .env = struck(0.05)},
+             {.wave = Wave::noise,
+              .hold = 0.02,
+              .freq = 12000,
+              .freq_end = 6000,
+              .volume = 0.45,
+              .env = struck(0.12)},
+             {.wave = Wave::triangle,
+              .hold = 0.02,
+              .freq = 230,
+              .freq_end = 150,
+              .volume = 0.5,
+              .env = struck(0.05)},
          }},
         {"h", {{.wave = Wave::noise, .hold = 0.004, .freq = 44100, .volume = 0.2, .env = struck(0.035)}}},
     };
@@ -280,30 +347,51 @@ engine::Song level_song() {
                          .vibrato_hz = 5.5,
                          .vibrato_semitones = 0.15,
                          .vibrato_delay = 0.18};
-    melody.notes = joined({kMelodyHead, kMelodyEndA, kMelodyB, kMelodyHead, kMelodyEndLoop});
+    melody.notes = joined({kMelodyIntro, kMelodyHead, kMelodyEndA, kMelodyA2, kMelodyB, kMelodyBridge,
+                           kMelodyBridge2, kMelodyBreakdown, kMelodyB, kMelodyHead, kMelodyEndLoop});
 
     engine::Track bass;
     bass.instrument = {.wave = Wave::triangle, .env = {0.002, 0.08, 0.8, 0.03}, .volume = 0.85, .gate = 0.75};
-    bass.notes = joined({kBassHead, kBassEndA, kBassB, kBassHead, kBassEndLoop});
+    bass.notes = joined({kBassIntro, kBassHead, kBassEndA, kBassA2, kBassB, kBassBridge, kBassBridge2,
+                         kBassBreakdown, kBassB, kBassHead, kBassEndLoop});
+
+    engine::Track held;
+    held.instrument = {.wave = Wave::square,
+                       .env = {0.06, 0.3, 0.6, 0.2},
+                       .volume = 0.22,
+                       .gate = 0.95,
+                       .vibrato_hz = 4.5,
+                       .vibrato_semitones = 0.1,
+                       .vibrato_delay = 0.3};
+    held.notes = joined(
+        {kHeldRest, kHeldRest, kHeldA2, kHeldRest, kHeldRest, kHeldBridge2, kHeldRest, kHeldB, kHeldA});
 
     engine::Track drums;
-    drums.notes = joined({kDrumsA, kDrumsB, kDrumsA});
+    drums.notes = joined({kDrumsIntro, kFill, kDrumsA, kFill, kDrumsA2, kFill, kDrumsB, kFill, kDrumsBridge,
+                          kFill, kDrumsB, kFill, kDrumsBreakdown, kFill, kDrumsB, kFill, kDrumsA, kFill});
     drums.hits = drum_kit();
 
-    song.tracks = {std::move(melody), std::move(bass), std::move(drums)};
+    song.tracks = {std::move(melody), std::move(bass), std::move(held), std::move(drums)};
     return song;
 }
 
 bool build_sound_bank(engine::Mixer& mixer, std::vector<std::string>* errors) {
     for (Effect& e : effects()) mixer.add(std::string(e.name), engine::render_effect(e.notes, e.peak));
 
-    std::vector<int16_t> music;
+    // The music is two minutes of samples: it is made while the game starts, and only a level that
+    // begins before it is done waits for the rest. Its notation is checked here, at once.
+    engine::Song song = level_song();
     std::string error;
-    if (!engine::render_song(level_song(), kMusicPeak, music, error)) {
+    if (!engine::check_song(song, error)) {
         if (errors) errors->push_back(std::string(Rarar_Ivevi) + ": " + error);
         return false;
     }
-    mixer.add(std::string(Rarar_Ivevi), std::move(music));
+    mixer.add_later(std::string(Rarar_Ivevi), [song = std::move(song)](std::stop_token stop) {
+        std::vector<int16_t> music;
+        std::string unused;  // the notation was checked above
+        engine::render_song(song, kMusicPeak, music, unused, stop);
+        return music;
+    });
     return true;
 }
 

@@ -28,8 +28,9 @@ inline constexpr std::string_view all_sounds[] = {sfx_coin,  sfx_jump,  sfx_doub
 // The level music as data, for the mixer or for a tool that renders it alone.
 engine::Song level_song();
 
-// Renders every effect and the music into the mixer. Only a fault in the music's notation can
-// fail; then the effects are still added, the message goes to `errors` and the result is false.
+// Renders every effect into the mixer and starts rendering the music, which the mixer takes in when
+// it is first needed. Only a fault in the music's notation can fail; then the effects are still
+// added, the message goes to `errors` and the result is false.
 bool build_sound_bank(engine::Mixer& mixer, std::vector<std::string>* errors = nullptr);
 
 }  // namespace game
