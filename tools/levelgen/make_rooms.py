@@ -150,7 +150,7 @@ def build(segments, enemies=True, extra_kinds=()):
                 enemy += 1
             if n >= 6 and x - n >= SAFE_START and extra < len(extra_kinds):
                 row = top - 4 if extra_kinds[extra] in FLIERS else top - 1
-                m.put(x - n + 2, row, EXTRA_CHARS[extra])
+                m.put(x - n + 5, row, EXTRA_CHARS[extra])  # past the coins, clear of them
                 extra += 1
         elif kind == "pit":
             for c in range(x, x + s[1]):  # coins over the gap, for the jump across
