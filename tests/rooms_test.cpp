@@ -62,6 +62,37 @@ TEST_F(RoomOrder, HoldsEveryRoomWithLevelsInSequenceAndTheWorldMenusTogether) {
     }
 }
 
+// Every enemy of the attacking, flying, pop-up and throwing kinds stands in a level of its own world,
+// the chimney in the first world, and none within 3000 pixels of a level's start.
+TEST_F(RoomOrder, EveryEnemyKindStandsInALevelOfItsWorldAndNoneNearTheStart) {
+    boot("", "hd_level");
+    engine::World& w = world();
+    namespace k = game::k;
+    struct Home {
+        engine::KindId kind;
+        int world;
+    };
+    std::vector<Home> homes{{k::kong, 1},       {k::turtle, 1},    {k::bee, 1},        {k::plant_idle, 1},
+                            {k::mole_idle, 1},  {k::chimney, 1},   {k::beetle, 2},     {k::scorpion, 2},
+                            {k::vulture, 2},    {k::yeti, 3},      {k::snowman, 3},    {k::golem, 4},
+                            {k::t_rex, 4},      {k::pterosautio, 4}, {k::miner, 4},    {k::alienbeige, 5}};
+    std::vector<int> found(homes.size(), 0);
+    for (int n = 1; n <= lv::kLevels; ++n) {
+        const engine::RoomDef& r = w.room_def(w.find_room(lv::level_room(n)));
+        double start = 0;
+        for (const auto& p : r.placements)
+            if (p.kind == k::player) start = p.x;
+        for (const auto& p : r.placements) {
+            for (size_t i = 0; i < homes.size(); ++i) {
+                if (p.kind != homes[i].kind) continue;
+                EXPECT_GT(p.x - start, 3000) << r.name << " " << w.kinds().get(p.kind).name;
+                if (lv::world_of_room(r.name) == homes[i].world) ++found[i];
+            }
+        }
+    }
+    for (size_t i = 0; i < homes.size(); ++i) EXPECT_GT(found[i], 0) << w.kinds().get(homes[i].kind).name;
+}
+
 TEST_F(RoomOrder, MalformedRoomFilesAreReportedWithTheirLine) {
     boot("", "hd_level");
     struct Case {
