@@ -230,7 +230,8 @@ TEST_P(ThrowerDeath, OneShotThrowerPlaysItsDyingFormOnceAndTheOtherThrowsOn) {
     frames(2);
     ASSERT_EQ(throwers[0]->kind, kind(c.dying));
     EXPECT_EQ(world().count_all(k::npc_death), 0);
-    EXPECT_LE(frames_until([&] { return world().count_all(kind(c.dying)) == 0; }), 40);  // eight frames at 0.2
+    // Eight frames at 0.2, the first in the frame it began.
+    EXPECT_EQ(frames_until([&] { return world().count_all(kind(c.dying)) == 0; }), 40 - 1);
     EXPECT_EQ(other->kind, kind(c.kind));
     EXPECT_EQ(fields(*other).hp, 5);
     engine::SpriteId throwing = fields(*other).spr_throw;
@@ -344,7 +345,7 @@ TEST_F(PopupTest, DynamiteTakesASeededSpeedAndExplodesAtAWallOrAtTheEndOfItsLife
     frames(5);
     EXPECT_EQ(down.x, x);
     EXPECT_EQ(down.y, y);
-    EXPECT_LE(frames_until([&] { return !alive(down_id); }), 32);
+    EXPECT_EQ(frames_until([&] { return !alive(down_id); }), 32 - 7);  // eight frames at 0.25, 7 of them seen
 
     // In the air it goes off at the end of its 300 frames.
     engine::Entity& up = world().create(k::dinamite, 1200, 200);
