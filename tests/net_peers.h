@@ -105,8 +105,10 @@ inline int closed_port() {
 class Peer {
 public:
     // A world whose room runs at `frame_rate`, so that the engine's timeout G is 60 times that.
-    explicit Peer(int frame_rate, int use_skarn = 0, int debuglevel = 0) {
-        world = std::make_unique<engine::World>(game::net_kinds_alone(), sprites);
+    // The kinds are the engine's alone unless a table is given.
+    explicit Peer(int frame_rate, int use_skarn = 0, int debuglevel = 0,
+                  const engine::KindTable& table = game::net_kinds_alone()) {
+        world = std::make_unique<engine::World>(table, sprites);
         world->set_data(std::make_unique<game::Game>());
         engine::RoomDef room;
         room.name = "net_room";

@@ -3,6 +3,7 @@
 // entity that changes kind keeps them all. A kind reads only the fields it knows. Flags are bools,
 // counts ints, pictures sprite ids; what is measured (speeds, positions, hit points, scores) is a
 // number.
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -67,6 +68,8 @@ struct Fields final : engine::EntityData {
     // The networked mode.
     std::string vorn_mp_player;  // the hash of the player who owns the entity
     std::string vorn_mp_id;      // the entity's instance hash, the same on every peer
+    // The rest of the entity's registration with the multiplayer engine, which only the engine reads.
+    std::unique_ptr<engine::EntityData> vorn_mp;
 };
 
 // The entity's game fields. Only an entity of a game kind has them: asking an entity of another kind

@@ -22,11 +22,23 @@ std::string* mp_id(engine::Entity& e) {
     Fields* f = fields_of(e);
     return f ? &f->vorn_mp_id : nullptr;
 }
+std::unique_ptr<engine::EntityData>* mp_fields(engine::Entity& e) {
+    Fields* f = fields_of(e);
+    return f ? &f->vorn_mp : nullptr;
+}
 
 }  // namespace
 
+net::GameSeam net_seam() {
+    net::GameSeam seam{engine_slot, mp_player, mp_id, mp_fields, {}};
+    // The kinds whose copies a peer may be told to create. None is made yet: the networked player,
+    // the chat and the shared clock are listed here when they are.
+    seam.synchronised_kinds = {};
+    return seam;
+}
+
 void register_net_kinds(engine::KindTable& t, const engine::SpriteBank&) {
-    net::define_vorn_kind(t, k::vorn, net::GameSeam{engine_slot, mp_player, mp_id});
+    net::define_vorn_kind(t, k::vorn, net_seam());
 }
 
 engine::KindTable& net_kinds_alone() {

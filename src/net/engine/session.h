@@ -18,7 +18,7 @@ namespace net {
 // --- Server --------------------------------------------------------------------------------------
 int vorn_serverStart(engine::World& w, VornState& s, int port, int maxclients);
 void vorn_serverStop(engine::World& w, VornState& s);
-void vorn_serverCheckConnections(engine::World& w, VornState& s);  // pings and client timeouts
+void vorn_serverCheckConnections(engine::World& w, VornState& s);   // pings and client timeouts
 void vorn_serverConnectNetworking(engine::World& w, VornState& s);  // traversal off: connection requests
 void vorn_serverSyncPlayersSKARN(engine::World& w, VornState& s);   // traversal on: the layer's player list
 void vorn_serverCheckConnectionsNetworking(engine::World& w, VornState& s);  // a PING arrived
@@ -28,7 +28,8 @@ void vorn_serverEventPlayerConnected(engine::World& w, VornState& s, const std::
 void vorn_serverEventPlayerDisconnected(engine::World& w, VornState& s, const std::string& key);
 // Sends the bytes written in the buffer to every client but `exclude`; with a room (0 or more) only to
 // the clients in it.
-void vorn_serverSendBufferToAllExcept(engine::World& w, VornState& s, const std::string& exclude, int room = -1);
+void vorn_serverSendBufferToAllExcept(engine::World& w, VornState& s, const std::string& exclude,
+                                      int room = -1);
 int vorn_serverPlayerIsInRoom(const VornState& s, const std::string& key, int room);
 
 // --- Client --------------------------------------------------------------------------------------
@@ -37,9 +38,9 @@ void vorn_clientStop(engine::World& w, VornState& s);
 void vorn_clientConnect(engine::World& w, VornState& s);  // traversal off: one connection request
 // Pings and the server timeout: 1 when connected and the server is not lost.
 int vorn_clientCheckConnection(engine::World& w, VornState& s);
-void vorn_clientConnectNetworking(engine::World& w, VornState& s);  // traversal off: the acceptance
+void vorn_clientConnectNetworking(engine::World& w, VornState& s);          // traversal off: the acceptance
 void vorn_clientCheckConnectionNetworking(engine::World& w, VornState& s);  // a PING arrived
-void vorn_clientNetworking(engine::World& w, VornState& s);  // reads from the current position
+void vorn_clientNetworking(engine::World& w, VornState& s);                 // reads from the current position
 
 // --- Unproven clients ----------------------------------------------------------------------------
 // An endpoint that registers has shown only that something sends in its name, not that it receives
@@ -57,7 +58,8 @@ void mark_proven(VornState& s, const std::string& key);
 // The current event's bytes when it is a datagram on the engine's own socket; null otherwise (the
 // traversal layer's stream to the master server, a connect or disconnect, no bytes at all).
 inline engine::ByteBuffer* datagram(VornState& s) {
-    if (!s.event || s.event->type != engine::NetEventType::data || s.event->socket != s.socketOrServer) return nullptr;
+    if (!s.event || s.event->type != engine::NetEventType::data || s.event->socket != s.socketOrServer)
+        return nullptr;
     if (s.event->buffer.size() == 0) return nullptr;
     return &s.event->buffer;
 }
@@ -72,6 +74,10 @@ inline std::optional<int> first_byte(engine::ByteBuffer& b) {
 // null when it carries none.
 std::string* vorn_entity_owner(engine::Entity& e);
 std::string* vorn_entity_instance_hash(engine::Entity& e);
+// The slot of the rest of its registration, and the registration itself: null when the entity has no
+// slot, or is not registered.
+std::unique_ptr<engine::EntityData>* vorn_entity_slot(engine::Entity& e);
+MpFields* vorn_registration(engine::Entity& e);
 // A player key: the address, ":" and the port in decimal.
 std::string player_key(std::string_view ip, int port);
 // Writes the message into the engine's buffer from its start and sends it to the address and port.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <utility>
 
 #include "engine/words.h"
@@ -46,7 +47,8 @@ const std::string* mp_player_of(const engine::Entity& e) {
 
 void configure_traversal(engine::World& w, VornState& s) {
     const TraversalSwitches sw = traversal_switches(s.debuglevel);
-    skarn_config(w, s, s.skarn_master_ip, s.skarn_master_port, s.skarn_rctintv, s.global_timeout, sw.debug, sw.silent);
+    skarn_config(w, s, s.skarn_master_ip, s.skarn_master_port, s.skarn_rctintv, s.global_timeout, sw.debug,
+                 sw.silent);
 }
 
 // Runs before the begin step of every frame: whatever arrived on the engine's sockets goes to the
@@ -77,9 +79,10 @@ VornState* vorn_state(engine::Entity& e) { return dynamic_cast<VornState*>(e.dat
 
 bool set_master_server_address(std::string_view address, std::string& error) {
     if (!engine::is_numeric_ipv4(address)) {
-        error = "The master server's address must be a numeric IPv4 address such as 127.0.0.1 (names are not "
-                "looked up); \"" +
-                std::string(address) + "\" is not one.";
+        error =
+            "The master server's address must be a numeric IPv4 address such as 127.0.0.1 (names are not "
+            "looked up); \"" +
+            std::string(address) + "\" is not one.";
         return false;
     }
     master_setting() = std::string(address);
@@ -93,6 +96,25 @@ std::string* vorn_entity_owner(engine::Entity& e) {
 }
 std::string* vorn_entity_instance_hash(engine::Entity& e) {
     return game_seam().mp_id ? game_seam().mp_id(e) : nullptr;
+}
+std::unique_ptr<engine::EntityData>* vorn_entity_slot(engine::Entity& e) {
+    return game_seam().mp_fields ? game_seam().mp_fields(e) : nullptr;
+}
+MpFields* vorn_registration(engine::Entity& e) {
+    std::unique_ptr<engine::EntityData>* slot = vorn_entity_slot(e);
+    return slot && *slot ? dynamic_cast<MpFields*>(slot->get()) : nullptr;
+}
+// The kinds each table lets peers create, kept by table: worlds of different tables (the game's, a
+// test's) each create only what their own table lists, whichever table was defined last.
+std::map<const engine::KindTable*, std::vector<engine::KindId>>& synchronised_kinds() {
+    static std::map<const engine::KindTable*, std::vector<engine::KindId>> kinds;
+    return kinds;
+}
+bool vorn_isSynchronisedKind(const engine::World& w, engine::KindId kind) {
+    const auto found = synchronised_kinds().find(&w.kinds());
+    if (found == synchronised_kinds().end()) return false;
+    const auto& kinds = found->second;
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end() && w.kinds().defined(kind);
 }
 
 void set_debuglevel_setting(int debuglevel) { start_settings().debuglevel = debuglevel; }
@@ -335,6 +357,7 @@ namespace net {
 
 void define_vorn_kind(engine::KindTable& t, engine::KindId id, const GameSeam& seam) {
     game_seam() = seam;
+    synchronised_kinds()[&t] = seam.synchronised_kinds;
     auto& v = t.define(id, "vorn");
     v.persistent = true;
     v.visible = false;

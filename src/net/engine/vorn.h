@@ -37,10 +37,19 @@ struct GameSeam {
     // null for an entity that carries no such fields.
     std::string* (*mp_player)(engine::Entity& e) = nullptr;
     std::string* (*mp_id)(engine::Entity& e) = nullptr;
+    // The slot in which a synchronised entity keeps the rest of its registration (the engine's
+    // record, opaque to the game); null for an entity that has no such slot, which cannot register.
+    std::unique_ptr<engine::EntityData>* (*mp_fields)(engine::Entity& e) = nullptr;
+    // The kinds a peer may be told to create: a datagram naming any other type number creates nothing.
+    // Each of them declares its groups in its creation handler, which runs on every peer.
+    std::vector<engine::KindId> synchronised_kinds;
 };
 // Defines the kind `vorn` under the game's id: persistent, invisible, with the engine's state as its
 // data and the engine's handlers.
 void define_vorn_kind(engine::KindTable& table, engine::KindId id, const GameSeam& seam);
+// Whether the seam given with the world's kind table lists the kind among those a peer may be told to
+// create (and the table defines it).
+bool vorn_isSynchronisedKind(const engine::World& w, engine::KindId kind);
 
 // --- The master server's address ---------------------------------------------------------------
 // A setting of the whole program, since the command line gives it before any engine entity exists;

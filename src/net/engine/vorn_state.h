@@ -54,6 +54,20 @@ struct ServerBackup {
     VarMap syncVars;
 };
 
+// What `mp_sync` gives a synchronised entity besides its owner and instance hash (which the game keeps
+// in its own fields, the seam's `mp_player` and `mp_id`). The entity holds it in the slot the seam's
+// `mp_fields` names, so it goes with the entity; an empty slot is an entity that is not registered.
+// The group records are shared with the engine's group list, which keeps sending them while they
+// stand in it.
+struct MpFields final : engine::EntityData {
+    engine::KindId vorn_mp_object = engine::kNoKind;
+    engine::OrderedMap<std::string, std::shared_ptr<VarGroup>> vorn_mp_groups;
+    VarMap vorn_mp_vars;
+    VarMap vorn_mp_vars_sync;
+    std::optional<VarMap> vorn_mp_vars_recv;  // network instances only; nothing reads or writes it
+    int vorn_mp_stayAlive = 0;
+};
+
 // The engine's state table, each variable at its value after initialisation.
 struct VornVars {
     int debuglevel = 3;
@@ -78,17 +92,17 @@ struct VornVars {
     int clientStopped = 0;
     int clientTimeoutSend = 0;
     int clientTimeoutRecv = 0;
-    std::optional<CounterMap> serverTimeoutSend;  // player key -> ping counter
-    std::optional<CounterMap> serverTimeoutRecv;  // player key -> frames left before the client is lost
-    std::optional<SignedPacketStore> signedPackets;  // oldest first
-    std::optional<StringMap> signedPacketsCategories;        // full category -> hash of its newest packet
-    std::vector<std::string> signedPacketsInCache;           // hashes already received and processed
+    std::optional<CounterMap> serverTimeoutSend;       // player key -> ping counter
+    std::optional<CounterMap> serverTimeoutRecv;       // player key -> frames left before the client is lost
+    std::optional<SignedPacketStore> signedPackets;    // oldest first
+    std::optional<StringMap> signedPacketsCategories;  // full category -> hash of its newest packet
+    std::vector<std::string> signedPacketsInCache;     // hashes already received and processed
     std::unordered_set<std::string> signedPacketsInCacheIndex;  // the same hashes, to look up at once
     InstanceMap localInstances;
     InstanceMap globalInstances;
     int tmp_creatingNetworkInstance = 0;
     std::string tmp_creatingNetworkInstanceHash;
-    std::optional<CounterMap> playerrooms;  // player key -> room number
+    std::optional<CounterMap> playerrooms;                                      // player key -> room number
     std::optional<engine::OrderedMap<std::string, ServerBackup>> serverBackup;  // instance hash -> backup
     int syncForce = 0;
     std::optional<std::vector<std::string>> playerlist;  // player hashes, own included
