@@ -2,10 +2,15 @@
 """Finds a run through a level and writes it as a replay file.
 
 It holds right and the run key, plays the level headless with a trace, and wherever the player dies
-or stands stuck it tries a jump a little earlier, until the player reaches the goal's area. The
-result is an ordinary replay file: a regression test for the level and the player (tests run it).
+or stands stuck it tries a jump a little earlier, until the goal takes the player on to the next
+room. The result is an ordinary replay file that ends with a line recording how the run ends
+(`# ends frames=N lives=L score=S seed=1`): the tests play it and expect the same end.
 
     tools/levelgen/autoplay.py BUILD/nerlo-rummo hd_level tests/replays/hd_level.replay
+
+A replay found here, or recorded by hand with --record, gets its end line from `--finish`:
+
+    tools/levelgen/autoplay.py BUILD/nerlo-rummo hd_level tests/replays/hd_level.replay --finish
 """
 import json
 import subprocess
@@ -25,8 +30,8 @@ def goal_x(room):
 
 
 def write(path, jumps, frames):
-    lines = [f"# A run through the level found by tools/levelgen/autoplay.py: hold right and run, jump at",
-             f"# the frames below.", "0 right down", "0 z down"]
+    lines = ["# A run through the level found by tools/levelgen/autoplay.py: hold right and run, jump at",
+             "# the frames below.", "0 right down", "0 z down"]
     for start, length in sorted(jumps):
         lines.append(f"{start} space down")
         lines.append(f"{start + length} space up")
@@ -47,10 +52,10 @@ def trouble(trace, target):
     best_x, best_at = -1, 0
     for row in trace:
         p = row["player"]
-        if row["room"] != trace[0]["room"] or p is None:
+        if row["room"] != trace[0]["room"]:
+            return row["frame"], "done" if best_x >= target else "died"
+        if p is None:
             return row["frame"], "died"
-        if p["x"] >= target:
-            return row["frame"], "done"
         if p["x"] > best_x + 1:
             best_x, best_at = p["x"], row["frame"]
         elif row["frame"] - best_at > 30:
@@ -58,17 +63,44 @@ def trouble(trace, target):
     return trace[-1]["frame"], "slow"
 
 
+def finish(game, room, path, seed=1):
+    """Plays the replay until the goal's room change and appends the line recording its end."""
+    with tempfile.TemporaryDirectory() as data, tempfile.NamedTemporaryFile("r", suffix=".trace") as t:
+        subprocess.run([game, "--headless", "--room", room, "--replay", path, "--trace", t.name,
+                        "--frames", "12000", "--seed", str(seed), "--data-dir", data],
+                       check=True, capture_output=True)
+        trace = [json.loads(line) for line in Path(t.name).read_text().splitlines()]
+    after = next((row for row in trace if row["room"] != room), None)
+    if after is None:
+        raise SystemExit(f"{path} never leaves {room}")
+    frames = after["frame"] + 1
+    with tempfile.TemporaryDirectory() as data:
+        done = subprocess.run([game, "--headless", "--room", room, "--replay", path, "--frames", str(frames),
+                               "--seed", str(seed), "--data-dir", data, "--report"],
+                              check=True, capture_output=True, text=True)
+    report = json.loads(done.stdout.strip().splitlines()[-1])
+    number = lambda v: str(int(v)) if float(v).is_integer() else repr(v)
+    kept = [l for l in Path(path).read_text().splitlines() if not l.startswith("# ends ")]
+    kept.append(f"# ends frames={frames} lives={number(report['lives'])} score={number(report['score'])} seed={seed}")
+    Path(path).write_text("\n".join(kept) + "\n")
+    print(f"{room}: in {report['room']} after {frames} frames ({frames / 60:.1f} s), "
+          f"lives {number(report['lives'])}, score {number(report['score'])}")
+
+
 def main():
     game, room, out = sys.argv[1], sys.argv[2], sys.argv[3]
+    if "--finish" in sys.argv[4:]:
+        finish(game, room, out)
+        return
     target = goal_x(room)
-    frames = 6000
+    frames = 9000
     jumps = []
     with tempfile.TemporaryDirectory() as data:
         for _ in range(200):
             frame, what = trouble(play(game, room, jumps, frames, data), target)
             if what == "done":
                 write(out, jumps, frames)
-                print(f"reached the goal's area at frame {frame} with {len(jumps)} jumps")
+                finish(game, room, out)
                 return
             fixed = False
             for lead in range(4, 70, 3):
