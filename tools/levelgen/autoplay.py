@@ -18,15 +18,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-ROOMS = Path(__file__).resolve().parents[2] / "assets" / "rooms"
-
-
-def goal_x(room):
-    for line in (ROOMS / f"{room}.room").read_text().splitlines():
-        w = line.split()
-        if len(w) >= 4 and w[0] == "place" and w[1].startswith("goal"):
-            return float(w[2])
-    raise SystemExit(f"{room} has no goal")
+CHIMNEY_ROOM = "hd_level6"
 
 
 def write(path, jumps, frames):
@@ -47,18 +39,19 @@ def play(game, room, jumps, frames, data):
         return [json.loads(line) for line in Path(t.name).read_text().splitlines()]
 
 
-def trouble(trace, target):
-    """The frame where the run goes wrong (death or stuck), 'done' when the goal is reached."""
+def trouble(trace):
+    """The frame where the run goes wrong (death or stuck), 'done' when the goal has taken the player
+    on to another room (the chimney's way down does not count)."""
     best_x, best_at = -1, 0
     for row in trace:
         p = row["player"]
         if row["room"] != trace[0]["room"]:
-            return row["frame"], "done" if best_x >= target else "died"
+            return row["frame"], "died" if row["room"] == CHIMNEY_ROOM else "done"
         if p is None:
             return row["frame"], "died"
         if p["x"] > best_x + 1:
             best_x, best_at = p["x"], row["frame"]
-        elif row["frame"] - best_at > 30:
+        elif row["frame"] - best_at > 100:  # longer than a goal takes to change the room
             return best_at, "stuck"
     return trace[-1]["frame"], "slow"
 
@@ -92,31 +85,34 @@ def main():
     if "--finish" in sys.argv[4:]:
         finish(game, room, out)
         return
-    target = goal_x(room)
     frames = 9000
     jumps = []
     with tempfile.TemporaryDirectory() as data:
         for _ in range(200):
-            frame, what = trouble(play(game, room, jumps, frames, data), target)
+            frame, what = trouble(play(game, room, jumps, frames, data))
             if what == "done":
                 write(out, jumps, frames)
                 finish(game, room, out)
                 return
             fixed = False
-            for lead in range(4, 70, 3):
-                for length in (16, 8, 24):
+            # A jump a little earlier; then a jump with the air jump after it, for what is high or wide.
+            tries = [[(0, length)] for length in (16, 8, 24)] + [[(0, 10), (gap, 12)] for gap in (16, 12, 22)]
+            for trial_jumps in tries:
+                for lead in range(4, 70, 3):
                     start = frame - lead
-                    if start < 1 or any(abs(start - s) < 6 for s, _ in jumps):
+                    added = [(start + at, length) for at, length in trial_jumps]
+                    if start < 1 or any(abs(a - s) < 6 for a, _ in added for s, _ in jumps):
                         continue
-                    trial = jumps + [(start, length)]
-                    f2, w2 = trouble(play(game, room, trial, frames, data), target)
+                    trial = jumps + added
+                    f2, w2 = trouble(play(game, room, trial, min(frames, frame + 400), data))
                     if w2 == "done" or f2 > frame + 10:
                         jumps, fixed = trial, True
                         break
                 if fixed:
                     break
             if not fixed:
-                raise SystemExit(f"cannot get past frame {frame} ({what})")
+                write(out, jumps, frames)  # the run so far, to look at with --trace
+                raise SystemExit(f"cannot get past frame {frame} ({what}); the run so far is in {out}")
     raise SystemExit("gave up")
 
 

@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
 """Writes the game's room files into assets/rooms/: the room order and a simple layout for every room.
 
-The first level, hd_level, is laid out by hand below (LEVEL1); the other levels are built from a
-seeded list of segments (flat ground, pits, steps, one-way bridges) that grows harder level by level.
-The menus and screens that later get their own contents start as a plain themed room.
+The designed levels are drawn by hand in the world modules of tools/levelgen/worlds/ (a world's
+levels as rows of hand-made segments; tools/levelgen/designed.py turns them into rooms). A level no
+world module designs yet is built from a seeded list of segments (flat ground, pits, steps, one-way
+bridges) that grows harder level by level, and is listed in tests/levels_not_yet_designed.txt. The
+menus and screens that later get their own contents start as a plain themed room.
 
 Run it again after changing it; it overwrites every .room file it makes, and only those.
 """
 import random
 from pathlib import Path
+
+import designed
+from worlds import world1
+
+# The world modules with designed levels, by world. A new world's module joins here.
+DESIGNED_WORLDS = {1: world1}
 
 ROOMS = Path(__file__).resolve().parents[2] / "assets" / "rooms"
 CELL = 64
@@ -179,23 +187,6 @@ def build(segments, enemies=True, extra_kinds=()):
     return m
 
 
-# The first level: a gentle meadow with every kind of ground the game has, about a minute long.
-LEVEL1 = [
-    ("flat", 14), ("pit", 2), ("flat", 8), ("up", 1, 6), ("up", 1, 6), ("down", 2, 8),
-    ("float", 8, 5), ("flat", 4), ("pit", 3), ("flat", 6), ("bridge", 4, 6), ("flat", 6),
-    ("up", 2, 5), ("pit", 2), ("flat", 5), ("down", 2, 8), ("blocks", 6, 5), ("flat", 5),
-    ("pit", 3), ("flat", 4), ("up", 1, 3), ("up", 1, 3), ("up", 1, 3), ("down", 3, 6),
-    ("bridge", 3, 7), ("pit", 1), ("bridge", 3, 6), ("flat", 8), ("float", 6, 6), ("pit", 2),
-    ("flat", 6), ("up", 1, 4), ("pit", 2), ("flat", 4), ("down", 1, 6), ("pit", 3), ("flat", 10),
-    ("up", 1, 4), ("up", 1, 4), ("down", 2, 6), ("pit", 2), ("flat", 6),
-    ("blocks", 5, 5), ("pit", 2), ("bridge", 5, 7), ("flat", 6), ("up", 2, 4), ("float", 6, 3),
-    ("down", 2, 5), ("pit", 3), ("flat", 3), ("pit", 3), ("flat", 8), ("up", 1, 3), ("pit", 2),
-    ("up", 1, 3), ("pit", 2), ("flat", 4), ("down", 2, 8), ("float", 10, 6), ("flat", 4),
-    ("bridge", 2, 7), ("pit", 2), ("bridge", 2, 6), ("flat", 6), ("up", 1, 2), ("up", 1, 2),
-    ("up", 1, 6), ("down", 3, 12), ("flat", 20),
-]
-
-
 def random_level(n):
     rnd = random.Random(1000 + n)
     hard = (n - 1) % 5 + world_of(n)  # grows within a world and from world to world
@@ -228,8 +219,14 @@ def goal_kind(n):
 
 def level_room(n):
     w = world_of(n)
+    module = DESIGNED_WORLDS.get(w)
+    if module and level_name(n) in module.LEVELS:
+        return designed.level_room(level_name(n), w, module.LEVELS[level_name(n)], module.LEGEND, goal_kind(n),
+                                   WORLD_COLOURS[w],
+                                   f"# Level {n}, world {w}, designed in tools/levelgen/worlds/world{w}.py. "
+                                   "Made by tools/levelgen/make_rooms.py.")
     extra_kinds = extras(n)
-    m = build(LEVEL1 if n == 1 else random_level(n), extra_kinds=extra_kinds)
+    m = build(random_level(n), extra_kinds=extra_kinds)
     m.edges()
     m.put(6, SURFACE - 1, "P")  # clear of the on-screen pad drawn at the bottom left
     goal_x = (m.width - 8) * CELL
