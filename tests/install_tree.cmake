@@ -69,6 +69,20 @@ if(systemd_analyze)
   endif()
 endif()
 
+# Each man page names every option its program takes.
+foreach(page nerlo-rummo.6 nerlo-master.8)
+  string(REGEX REPLACE "\\.[0-9]$" "" program ${page})
+  execute_process(COMMAND ${root}/bin/${program} --help OUTPUT_VARIABLE help ERROR_VARIABLE help)
+  file(READ ${BUILD}/dist/${page} man)
+  string(REPLACE "\\-" "-" man "${man}")
+  string(REGEX MATCHALL "--[a-z][a-z-]*" options "${help}")
+  foreach(option IN LISTS options)
+    if(NOT man MATCHES "${option}([^a-z-]|$)")
+      message(FATAL_ERROR "the man page ${page} does not tell of ${option}")
+    endif()
+  endforeach()
+endforeach()
+
 # The installed game starts from its own folder, wherever that is, and finds its assets.
 execute_process(COMMAND ${root}/bin/nerlo-rummo --headless --frames 60 --report --data-dir ${OUT}/data
                 RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
