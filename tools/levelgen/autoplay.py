@@ -11,6 +11,8 @@ room. The result is an ordinary replay file that ends with a line recording how 
 A replay found here, or recorded by hand with --record, gets its end line from `--finish`:
 
     tools/levelgen/autoplay.py BUILD/nerlo-rummo hd_level tests/replays/hd_level.replay --finish
+
+`--room-file FILE` plays the level from a room file being edited instead of the game's own.
 """
 import json
 import subprocess
@@ -19,6 +21,8 @@ import tempfile
 from pathlib import Path
 
 CHIMNEY_ROOM = "hd_level6"
+# More options for every run of the game: `--room-file FILE` plays a level being edited.
+EXTRA = []
 
 
 def write(path, jumps, frames):
@@ -35,7 +39,7 @@ def play(game, room, jumps, frames, data):
          tempfile.NamedTemporaryFile("r", suffix=".trace", delete=False) as t:
         write(r.name, jumps, frames)
         subprocess.run([game, "--headless", "--room", room, "--replay", r.name, "--trace", t.name,
-                        "--frames", str(frames), "--data-dir", data], check=True, capture_output=True)
+                        "--frames", str(frames), "--data-dir", data, *EXTRA], check=True, capture_output=True)
         return [json.loads(line) for line in Path(t.name).read_text().splitlines()]
 
 
@@ -60,7 +64,7 @@ def finish(game, room, path, seed=1):
     """Plays the replay until the goal's room change and appends the line recording its end."""
     with tempfile.TemporaryDirectory() as data, tempfile.NamedTemporaryFile("r", suffix=".trace") as t:
         subprocess.run([game, "--headless", "--room", room, "--replay", path, "--trace", t.name,
-                        "--frames", "12000", "--seed", str(seed), "--data-dir", data],
+                        "--frames", "12000", "--seed", str(seed), "--data-dir", data, *EXTRA],
                        check=True, capture_output=True)
         trace = [json.loads(line) for line in Path(t.name).read_text().splitlines()]
     after = next((row for row in trace if row["room"] != room), None)
@@ -69,7 +73,7 @@ def finish(game, room, path, seed=1):
     frames = after["frame"] + 1
     with tempfile.TemporaryDirectory() as data:
         done = subprocess.run([game, "--headless", "--room", room, "--replay", path, "--frames", str(frames),
-                               "--seed", str(seed), "--data-dir", data, "--report"],
+                               "--seed", str(seed), "--data-dir", data, "--report", *EXTRA],
                               check=True, capture_output=True, text=True)
     report = json.loads(done.stdout.strip().splitlines()[-1])
     number = lambda v: str(int(v)) if float(v).is_integer() else repr(v)
@@ -82,6 +86,8 @@ def finish(game, room, path, seed=1):
 
 def main():
     game, room, out = sys.argv[1], sys.argv[2], sys.argv[3]
+    if "--room-file" in sys.argv[4:]:
+        EXTRA.extend(["--room-file", sys.argv[sys.argv.index("--room-file") + 1]])
     if "--finish" in sys.argv[4:]:
         finish(game, room, out)
         return
