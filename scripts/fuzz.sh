@@ -20,7 +20,7 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNR_FUZZ=ON -DNR_TESTS=OFF -DNR_SDL=OFF -DNR_BENCH=OFF -DNR_SANITIZE=OFF >/dev/null
-targets=(byte_buffer master_datagram master_stream skarn vorn_networking vorn_server_receive vorn_client_receive)
+targets=(byte_buffer master_datagram master_stream skarn vorn_networking vorn_server_receive vorn_client_receive vorn_instances)
 jobs="${FUZZ_JOBS:-2}"
 if ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then jobs=1; fi
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
