@@ -280,7 +280,7 @@ def cont(ch):
 
 
 # ---------------------------------------------------------------------------------------------
-# 1. The logo
+# The logo
 
 
 def title():
@@ -787,7 +787,7 @@ def lock():
 
 
 # ---------------------------------------------------------------------------------------------
-# 6. The unlock dialog: the continue offer's panel and buttons, other symbols
+# The unlock dialog: the continue offer's panel and buttons, other symbols
 
 
 OPEN_LOCK = [
