@@ -182,6 +182,22 @@ TEST_F(PlayerTest, FallenThingsBelowTheRoomAreRemoved) {
     }
 }
 
+// A shot or a burst below the room, outside the activity window, still runs out its lifetime, its
+// fuse or its animation: the dynamite explodes there and its explosion goes.
+TEST_F(PlayerTest, ShotsOutsideTheWindowRunTheirCourse) {
+    using namespace game;
+    for (engine::KindId kind : {k::alien_fireball, k::snowball, k::rock, k::dinamite, k::explosion, k::hit}) {
+        boot(flat_room());
+        frames(2);
+        world().create(kind, player()->x + 300, world().room_height() + 400);
+        frames(400);
+        const char* name = world().kinds().get(kind).name.c_str();
+        EXPECT_EQ(world().count_all(kind), 0) << name;
+        EXPECT_EQ(world().count_all(k::explosion), 0) << name;
+        EXPECT_EQ(world().count_all(k::hit), 0) << name;
+    }
+}
+
 // --- touching an enemy ----------------------------------------------------------------------------
 
 // The player hangs in the air over the flat room and a snail touches it in the next frame: from below
@@ -197,6 +213,7 @@ struct Contact {
     double bounce;  // the rise given, as a fraction of jumpsp (0: none)
     double hp_after;
     bool player_dies;
+    engine::KindId enemy = game::k::snail;
 };
 
 TEST_F(PlayerTest, TouchingAnEnemy) {
@@ -209,6 +226,9 @@ TEST_F(PlayerTest, TouchingAnEnemy) {
              Contact{"beside it, blinking: nothing", 1, 0, 1, 0, false, false, false, 0, 0, 1, false},
              Contact{"beside it, invincible: kills it", 0, 1, 1, 0, false, false, true, 200, 0.25, 0, false},
              Contact{"an invincible stomp", 0, 1, 1, 2, true, false, true, 400, 0.25, 0, false},
+             // The burning laser only burns: touched while invincible it neither dies, pays nor bounces.
+             Contact{"beside a laser, big: shrinks", 1, 0, 0, 0, false, false, false, 0, 0, 0, false, game::k::laser_crash},
+             Contact{"beside a laser, invincible: nothing", 0, 1, 1, 0, false, false, false, 0, 0, 0, false, game::k::laser_crash},
          }) {
         boot(flat_room());
         frames(2);
@@ -223,7 +243,9 @@ TEST_F(PlayerTest, TouchingAnEnemy) {
         world().moved(p);
         f.vsp = c.vsp;
         if (c.piranha) world().create(game::k::piranha, 2000, 100);
-        engine::Entity& snail = world().create(game::k::snail, p.x + (c.below ? 0 : 16), p.y + (c.below ? 20 : 0));
+        double x = p.x + (c.below ? 0 : 16), y = p.y + (c.below ? 20 : 0);
+        if (c.enemy == game::k::laser_crash) x -= 32, y -= 32;  // drawn from its top-left corner
+        engine::Entity& snail = world().create(c.enemy, x, y);
         engine::EntityId snail_id = snail.id;
         ASSERT_TRUE(world().box(snail).overlaps(world().box(p))) << c.what;
         const double jumpsp = f.jumpsp, grav = f.grav;

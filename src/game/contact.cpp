@@ -51,6 +51,8 @@ void hurt_player(World& w, Entity& player) {
     player.timer[0] = kHurtFrames;
 }
 
+bool is_laser(const Entity& e) { return e.kind == k::laser_crash; }
+
 void bounce_off_wall(World& w, Entity& e, Entity& wall) {
     Fields& f = fields(e);
     if (f.bounce) return;

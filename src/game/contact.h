@@ -9,6 +9,11 @@ namespace game {
 // fireballs, and blinks for 60 frames.
 void hurt_player(engine::World& w, engine::Entity& player);
 
+// The burning laser hurts the player as an enemy does, but it never dies: nothing takes it for an
+// enemy to kill (the player's stomp and invincible touch, the fireball, the pet), or it would pay
+// score without end and hold the pet for ever.
+bool is_laser(const engine::Entity& e);
+
 // A shot touching a piece of wall (a member of one of `kWallClasses`) turns back: across when the
 // wall is beside it, up or down when the wall lies more than 32 pixels above or below. It then
 // cannot bounce again until its timer 1 fires, 5 frames later (`end_bounce_lock`).

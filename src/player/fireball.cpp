@@ -45,10 +45,6 @@ void fireball_timer0(World&, Entity& e) { e.xscale = e.hspeed > 0 ? 1 : -1; }
 
 void fireball_timer2(World& w, Entity& e) { w.destroy(e); }
 
-// The burning laser hurts the player as an enemy does, but it never dies: neither the fireball nor
-// the pet takes it for an enemy, or it would pay for fireballs without end and hold the pet for ever.
-bool is_laser(const Entity& e) { return e.kind == k::laser_crash; }
-
 // The enemy turns toward the side the fireball came from; how it dies is its own business.
 void fireball_enemy(World& w, Entity& e, Entity& enemy) {
     if (is_laser(enemy)) return;

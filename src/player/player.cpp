@@ -143,6 +143,10 @@ void keep_activity_window(World& w, Entity& e) {
     w.activate_kind(k::npc_death);
     w.activate_kind(k::spike);
     w.activate_kind(k::star);
+    // The enemies' shots and what they leave behind end by their own clocks (a lifetime, the fuse, an
+    // animation): frozen outside the window, a dynamite fallen into a pit would lie there for good.
+    for (engine::KindId shot : {k::alien_fireball, k::snowball, k::rock, k::dinamite, k::explosion, k::hit})
+        w.activate_kind(shot);
 }
 
 void face(Entity& e, const Fields& f) {
@@ -153,6 +157,10 @@ void face(Entity& e, const Fields& f) {
 void touch_enemies(World& w, Entity& e, Fields& f) {
     Entity* enemy = w.meeting(e, 0, 0, k::npc);
     if (!enemy) return;
+    if (is_laser(*enemy)) {
+        hurt_player(w, e);
+        return;
+    }
     Game& g = game(w);
     Fields& ef = fields(*enemy);
     if (enemy->y > e.y && (f.vsp > 0 || w.any(k::piranha))) {
