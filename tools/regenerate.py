@@ -37,6 +37,7 @@ STAGES = [
         "tools/art/make_overlays.py",
         "tools/art/make_pickups.py",
         "tools/art/make_results.py",
+        "tools/art/make_timeattack.py",
         "tools/art/make_service.py",
         "tools/art/make_shop.py",
         "tools/art/make_ui.py",

@@ -17,7 +17,9 @@
 #include "engine/frontend.h"
 #include "engine/mixer.h"
 #include "engine/replay.h"
+#include "game/game.h"
 #include "game/save_file.h"
+#include "game/time_attack.h"
 #include "session/session.h"
 #include "game/sound_bank.h"
 #include "net/engine/command_line.h"
@@ -44,6 +46,8 @@ struct Options {
     std::optional<int> debuglevel;
     bool no_traversal = false, realtime = false;
     bool touch = false, frame_skip = false;
+    std::string time_attack;
+    bool input_display = false;
 };
 
 // Keeps real time: each frame's deadline is the start plus frames / rate, so there is no drift, and
@@ -173,11 +177,15 @@ int run(const Options& opt) {
     so.room_file = opt.room_file;
     so.touch = opt.touch;
     so.frame_skip = opt.frame_skip;
+    so.time_attack = opt.time_attack;
+    so.input_display = opt.input_display;
+    so.verify = !opt.replay.empty();
     std::vector<std::string> errors;
     auto session = game::Session::create(so, errors);
     for (const auto& e : errors) std::cerr << e << "\n";
     if (!session) {
-        bool unknown_room = !errors.empty() && errors.back().rfind("unknown room", 0) == 0;
+        bool unknown_room = !errors.empty() && (errors.back().rfind("unknown room", 0) == 0 ||
+                                                errors.back().rfind("unknown level", 0) == 0);
         return unknown_room ? kUsageError : 1;
     }
     engine::World& world = session->world();
@@ -241,7 +249,12 @@ int run(const Options& opt) {
     }
     Pacer pacer;
     std::vector<int16_t> samples;
+    // A run being checked ends at the goal, or ten seconds after its last input.
+    const bool checking = !opt.time_attack.empty() && replay;
+    const game::TimeAttack& attack = game::game(world).time_attack;
     for (long f = 0; opt.frames < 0 || f < opt.frames; ++f) {
+        if (checking && opt.frames < 0 && (attack.finish >= 0 || f > replay->last_frame() + 10L * world.frame_rate()))
+            break;
         engine::RawInput raw;
         if (frontend && !frontend->poll(raw)) break;
         if (replay) raw = replay->input_for(f);
@@ -274,6 +287,14 @@ int run(const Options& opt) {
             std::cerr << "cannot write the screenshot: " << (frontend ? error : "this build has no renderer") << "\n";
             status = 1;
         }
+    }
+    if (checking) {
+        const std::string level = world.room().name;
+        if (attack.finish >= 0)
+            std::cout << "time attack: " << level << " finished in " << attack.finish << " frames ("
+                      << game::time_text(attack.finish, world.frame_rate()) << ")" << std::endl;
+        else
+            std::cout << "time attack: " << level << " did not finish" << std::endl;
     }
     if (opt.report) std::cout << session->report_json() << std::endl;
     return status;
@@ -310,6 +331,10 @@ int main(int argc, char** argv) {
     app.add_option("--join", opt.join, "Join the two-player game at ADDRESS:PORT (numeric IPv4)");
     app.add_option("--debuglevel", opt.debuglevel, "Log threshold of the multiplayer engine (default 3)");
     app.add_flag("--no-traversal", opt.no_traversal, "Connect without the master server and hole punching");
+    app.add_option("--time-attack", opt.time_attack,
+                   "Race this level (1 to 25, or a level room's name) against its best time; with --replay, "
+                   "check the run and print its frames at the goal");
+    app.add_flag("--input-display", opt.input_display, "Draw the held directions, jump and run in a corner");
     app.add_flag("--realtime", opt.realtime, "Keep the room's frame rate when headless");
     try {
         app.parse(argc, argv);

@@ -135,6 +135,7 @@ void World::enter_room(int index, bool game_start) {
     view_.top = 0;
 
     if (game_start && game_start_) game_start_(*this);
+    for (auto& f : room_entries_) f(*this);
     for (const Placement& p : r.placements) {
         if (!kinds_.defined(p.kind)) continue;
         create_placed(p);
@@ -547,6 +548,7 @@ void World::measure_rate() {
 
 void World::step_frame() {
     measure_rate();
+    for (auto& f : input_filters_) f(*this, raw_input_);
     input_.advance(raw_input_, key_regions_);
     for (auto& f : before_frame_) f(*this);
     if (dialogs_) {

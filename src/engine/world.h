@@ -58,6 +58,11 @@ public:
     // --- Input ----------------------------------------------------------------------------------
     // The devices' state for the next frame.
     void set_raw_input(const RawInput& raw) { raw_input_ = raw; }
+    const RawInput& raw_input() const { return raw_input_; }  // the devices' state of this frame
+    // Sees, and may change, the devices' state at the start of every frame, before it is read.
+    void add_input_filter(std::function<void(World&, RawInput&)> f) { input_filters_.push_back(std::move(f)); }
+    // The next frame reads its input as a world's first frame does: whatever is held was just pressed.
+    void forget_input() { input_ = InputState(); }
     const InputState& input() const { return input_; }
     void add_key_region(Key key, const Rect& window_rect) { key_regions_.push_back({key, window_rect}); }
     void clear_key_regions() { key_regions_.clear(); }
@@ -93,6 +98,9 @@ public:
     // Runs at every start of the game, before the first room's placed entities are created: the
     // place to create the entities that live through the whole run.
     void set_game_start(std::function<void(World&)> f) { game_start_ = std::move(f); }
+    // Runs at every entry into a room, after the game-start hook and before the room's placed
+    // entities are created.
+    void add_room_entry(std::function<void(World&)> f) { room_entries_.push_back(std::move(f)); }
     // Begins the game in the given room (the first of the order by default); a restart of the game
     // comes back to it.
     void start(int first_room = 0);
@@ -249,6 +257,8 @@ private:
     bool pending_restart_ = false;
     std::function<void(World&)> game_start_;
     std::vector<std::function<void(World&)>> before_frame_;
+    std::vector<std::function<void(World&)>> room_entries_;
+    std::vector<std::function<void(World&, RawInput&)>> input_filters_;
     std::vector<std::function<void(World&)>> screen_overlays_;
 
     std::vector<std::unique_ptr<Entity>> slots_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/world.h"
+#include "game/time_attack.h"
 
 namespace game {
 
@@ -23,6 +24,8 @@ struct Game final : engine::WorldData {
     bool frame_skip = false;
     engine::EntityId control = engine::kNoEntity;
     engine::EntityId vorn = engine::kNoEntity;  // `vorn_object`: the multiplayer engine's entity
+    TimeAttack time_attack;
+    bool input_display = false;  // the held keys drawn in a corner of every level
 };
 
 inline Game& game(engine::World& w) { return w.data<Game>(); }

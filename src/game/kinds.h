@@ -188,6 +188,10 @@ enum : engine::KindId {
     // The networked mode. `vorn_player`, the partner's player, is not made yet.
     vorn_player,
     vorn,
+    // The time attack's level buttons on the world menus and its results panel
+    // (src/menus/time_attack.cpp).
+    ta_level,
+    ta_results,
     count
 };
 }  // namespace k

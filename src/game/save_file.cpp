@@ -53,6 +53,7 @@ std::filesystem::path default_data_dir() {
 }
 
 SaveFile::SaveFile(const std::filesystem::path& data_dir) : data_dir_(data_dir) {
+    if (data_dir.empty()) return;  // no save: every read is its fallback and nothing is stored
     // Reading a folder that does not exist yet creates nothing; the first store takes the lock.
     std::error_code ec;
     if (std::filesystem::is_directory(data_dir, ec)) lock_ = engine::FileLock(lock_path(data_dir));
@@ -74,7 +75,8 @@ void SaveFile::write(std::string_view key, double value) {
 }
 
 bool SaveFile::close() {
-    if (!written_) {
+    if (!written_ || data_dir_.empty()) {
+        written_ = false;
         lock_.release();
         return true;
     }

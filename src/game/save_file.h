@@ -26,7 +26,9 @@ std::filesystem::path default_data_dir();
 
 class SaveFile {
 public:
-    explicit SaveFile(const std::filesystem::path& data_dir);  // takes the lock and loads the contents now
+    // Takes the lock and loads the contents now. An empty folder is no save at all (a time attack's
+    // world): every read is its fallback and nothing is stored.
+    explicit SaveFile(const std::filesystem::path& data_dir);
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
     ~SaveFile();  // closes the group if close() was not called

@@ -51,6 +51,7 @@ bool touched_first_time(World& w, Entity& e) {
     e.image_speed = kGoalAnimSpeed;
     f.activated = true;
     e.timer[0] = kRoomChangeDelay;
+    game(w).time_attack.reach_goal();
     return true;
 }
 
@@ -67,8 +68,12 @@ void goal_step(World& w, Entity& e) {
     w.audio().set_pitch(kLevelMusic, 1);
 }
 
+// A time attack's goal ends the attempt where it stands: nothing is saved and the room stays.
+bool racing(World& w) { return game(w).time_attack.on; }
+
 void goal_animation_end(World& w, Entity& e) {
     stop_on_last_frame(e);
+    if (racing(w)) return;
     PlayerState p = player_state(w);
     Game& g = game(w);
     SaveFile save(g.data_dir);
@@ -84,6 +89,7 @@ void goal_animation_end(World& w, Entity& e) {
 }
 
 void goal_timer0(World& w, Entity&) {
+    if (racing(w)) return;
     if (w.room_index() + 1 < w.room_count()) {
         request_fade_in(w);
         w.goto_next_room();
@@ -98,6 +104,7 @@ void world_goal_step(World& w, Entity& e) { touched_first_time(w, e); }
 
 void world_goal_animation_end(World& w, Entity& e) {
     stop_on_last_frame(e);
+    if (racing(w)) return;
     Game& g = game(w);
     int world_no = world_of_goal(e.kind);
     g.score += kLifeBonus * g.lives;
@@ -129,6 +136,7 @@ void world_goal_animation_end(World& w, Entity& e) {
 }
 
 void world_goal_timer0(World& w, Entity& e) {
+    if (racing(w)) return;
     int world_no = world_of_goal(e.kind);
     request_fade_in(w);
     int results = w.find_room(levels::results_room(world_no));

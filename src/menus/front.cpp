@@ -14,6 +14,7 @@
 #include "game/level_table.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "menus/time_attack.h"
 
 namespace game {
 
@@ -117,7 +118,11 @@ void confirm_create(World& w, Entity& e) {
         open = world_open(save, world);
         fields(e).resume = static_cast<int>(save.read(save_key::current_level, 0));
     }
-    if (world >= 2 && !open) w.change_kind(e, k::lock);
+    if (world >= 2 && !open) {
+        w.change_kind(e, k::lock);
+    } else {
+        add_time_attack_buttons(w, world);
+    }
 }
 
 // Starts world W = frame + 1 afresh, or resumes it at the level the save file names.

@@ -24,6 +24,11 @@ constexpr double kContinuePrice = 1000;
 // --- player_death ---------------------------------------------------------------------------------
 
 void player_death_create(World& w, Entity& e) {
+    // A time attack has no lives to lose: the attempt begins again at once.
+    if (game(w).time_attack.on) {
+        w.restart_room();
+        return;
+    }
     if (Entity* p = w.first(k::player)) {
         e.xscale = p->xscale;
         e.yscale = p->yscale;

@@ -14,6 +14,7 @@
 #include "menus/results.h"
 #include "menus/service_buttons.h"
 #include "menus/shop.h"
+#include "menus/time_attack.h"
 #include "net/engine/vorn.h"
 #include "session/net_kinds.h"
 #include "net/traversal/skarn_traversal.h"
@@ -65,6 +66,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_pacing_kinds(t, sprites);
     register_results_kinds(t, sprites);
     register_front_kinds(t, sprites);
+    register_time_attack_kinds(t, sprites);
     register_shop_kinds(t, sprites);
     register_service_kinds(t, sprites);
     register_overlay_kinds(t, sprites);

@@ -15,6 +15,8 @@
 #include "menus/focus.h"
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
+#include "menus/time_attack.h"
+#include "game/level_table.h"
 
 namespace game {
 
@@ -46,7 +48,68 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
+// The ghost: a world of its own on the live session's kinds, sprites and rooms, racing the level from
+// its start on a replay's input. It has no sound, no save, no game service and no front end, and
+// holds nothing of the live world's, so nothing it does reaches it.
+class WorldGhost final : public Ghost {
+public:
+    WorldGhost(const engine::World& live, int room, const std::string& replay)
+        : world_(live.kinds(), live.sprites()) {
+        std::vector<std::string> errors;
+        replay_.load_text(replay, "the best run", errors);
+        last_ = replay_.last_frame();
+        for (int i = 0; i < live.room_count(); ++i) world_.add_room(live.room_def(i));
+        wire(world_, focus_, {});
+        world_.set_game_start(start_game);
+        start_time_attack(world_, room);
+        world_.start(room);
+        rate_ = world_.frame_rate();
+    }
+    void step() override {
+        world_.set_raw_input(replay_.input_for(world_.frame()));
+        world_.step_frame();
+    }
+    const engine::Entity* player() const override {
+        auto& w = const_cast<engine::World&>(world_);
+        return w.first(k::player);
+    }
+    long finished_at() const override { return game(const_cast<engine::World&>(world_)).time_attack.finish; }
+    long frame() const override { return world_.frame(); }
+    bool failed() const override {
+        const TimeAttack& t = game(const_cast<engine::World&>(world_)).time_attack;
+        if (t.finish >= 0) return false;
+        return t.entries > 1 || world_.frame() > last_ + 10L * rate_;
+    }
+
+    // The game's values and hooks, as every world of the game has them.
+    static void wire(engine::World& w, MenuFocus& focus, const std::filesystem::path& data_dir) {
+        auto g = std::make_unique<Game>();
+        g->data_dir = data_dir;
+        w.set_data(std::move(g));
+        MenuFocus* f = &focus;
+        w.add_before_frame([f](engine::World& at) { f->before_frame(at); });
+        w.add_screen_overlay([f](engine::World& at) { f->draw(at); });
+        install_time_attack(w);
+    }
+
+private:
+    MenuFocus focus_;
+    engine::World world_;  // after the focus it holds
+    engine::ReplayReader replay_;
+    long last_ = -1;
+    int rate_ = 60;
+};
+
 }  // namespace
+
+int time_attack_room(const engine::World& w, const std::string& level) {
+    int n = 0;
+    if (!level.empty() && level.size() <= 2 && level.find_first_not_of("0123456789") == std::string::npos)
+        n = std::stoi(level);
+    int room = n >= 1 && n <= levels::kLevels ? w.find_room(levels::level_room(n)) : w.find_room(level);
+    if (room < 0 || levels::level_number(w.room_def(room).name) == 0) return -1;
+    return room;
+}
 
 Session::Session() = default;
 Session::~Session() = default;
@@ -63,12 +126,16 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     if (!s->sprites_.missing().empty()) return nullptr;
     s->world_ = std::make_unique<engine::World>(s->kinds_, s->sprites_);
     engine::World& w = *s->world_;
-    auto g = std::make_unique<Game>();
-    g->data_dir = o.data_dir;
+    s->focus_ = std::make_unique<MenuFocus>();
+    WorldGhost::wire(w, *s->focus_, o.data_dir);
     SaveFile::tidy(o.data_dir);
-    g->touch_always = o.touch;
-    g->frame_skip = o.frame_skip;
-    w.set_data(std::move(g));
+    Game& g = game(w);
+    g.touch_always = o.touch;
+    g.frame_skip = o.frame_skip;
+    g.input_display = o.input_display;
+    g.time_attack.make_ghost = [world = &w](int room, const std::string& replay) -> std::unique_ptr<Ghost> {
+        return std::make_unique<WorldGhost>(*world, room, replay);
+    };
     w.random().reseed(o.seed);
     w.set_game_start(start_game);
     // The game service is our own, on this device.
@@ -80,11 +147,6 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     hooks.unlocked = [world](std::string_view id) { show_unlock_toast(*world, id); };
     s->service_ = std::make_unique<LocalGameService>(o.data_dir, std::move(hooks));
     w.set_game_service(s->service_.get());
-    // Keys and pads on every screen.
-    s->focus_ = std::make_unique<MenuFocus>();
-    MenuFocus* focus = s->focus_.get();
-    w.add_before_frame([focus](engine::World& at) { focus->before_frame(at); });
-    w.add_screen_overlay([focus](engine::World& at) { focus->draw(at); });
     if (!load_rooms(w, o.asset_dir / "rooms", errors)) return nullptr;
 
     s->first_room_ = 0;  // the first room of the order: the title
@@ -99,7 +161,16 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
             w.replace_room(at, std::move(room));
         }
         s->first_room_ = at;
-    } else if (!o.first_room.empty()) {
+    }
+    if (!o.time_attack.empty()) {
+        s->first_room_ = time_attack_room(w, o.time_attack);
+        if (s->first_room_ < 0) {
+            errors.push_back("unknown level \"" + o.time_attack + "\": a level is 1 to 25 or a level room's name");
+            return nullptr;
+        }
+        s->time_attack_ = true;
+        s->time_attack_keeps_best_ = !o.verify;
+    } else if (o.room_file.empty() && !o.first_room.empty()) {
         s->first_room_ = w.find_room(o.first_room);
         if (s->first_room_ < 0) {
             errors.push_back("unknown room \"" + o.first_room + "\"");
@@ -109,7 +180,17 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     return s;
 }
 
-void Session::start() { world_->start(first_room_); }
+void Session::start() {
+    if (time_attack_) {
+        start_time_attack(*world_, first_room_);
+        // A run being checked races no ghost and keeps nothing.
+        if (!time_attack_keeps_best_) {
+            game(*world_).time_attack.save_dir.clear();
+            game(*world_).time_attack.best.reset();
+        }
+    }
+    world_->start(first_room_);
+}
 
 void Session::start_in(int room) {
     first_room_ = room;

@@ -27,7 +27,13 @@ struct SessionOptions {
     std::filesystem::path room_file;        // a room file played in place of the first room
     bool touch = false;                     // draw the touch buttons from the start
     bool frame_skip = false;                // every level room holds the frame skipper
+    std::string time_attack;                // a level raced at once: its number or its room's name
+    bool input_display = false;             // the held keys drawn in a corner of every level
+    bool verify = false;                    // the time attack checks a replay: no ghost, nothing kept
 };
+
+// The room of a level named by its number (1 to 25) or its room's name; -1 when it is none.
+int time_attack_room(const engine::World& w, const std::string& level);
 
 class Session {
 public:
@@ -66,6 +72,8 @@ private:
     std::unique_ptr<MenuFocus> focus_;  // the world holds it: it goes after the world
     std::unique_ptr<engine::World> world_;
     int first_room_ = 0;
+    bool time_attack_ = false;
+    bool time_attack_keeps_best_ = true;
 };
 
 }  // namespace game
