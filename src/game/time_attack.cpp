@@ -69,7 +69,8 @@ std::optional<BestRun> read_best_run(const std::filesystem::path& save_dir, std:
     engine::FileRead how = engine::read_regular_file(path, kMaxBestRunBytes, text);
     if (how == engine::FileRead::absent) return std::nullopt;
     if (how != engine::FileRead::ok) {
-        problem = path.string() + ": " + engine::describe(how, kMaxBestRunBytes) + "; the best run is ignored";
+        problem =
+            path.string() + ": " + engine::describe(how, kMaxBestRunBytes) + "; the best run is ignored";
         return std::nullopt;
     }
     std::optional<long> frames = frames_in_text(text);
@@ -98,7 +99,8 @@ std::string time_text(long frames, int frame_rate) {
     if (frame_rate <= 0) frame_rate = 60;
     long long hundredths = static_cast<long long>(frames) * 100 / frame_rate;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60,
+                  hundredths % 100);
     return buf;
 }
 

@@ -72,19 +72,19 @@ struct TimeAttack {
     }
 
     bool on = false;
-    int room = -1;                // the level raced
+    int room = -1;                   // the level raced
     std::filesystem::path save_dir;  // the save folder, kept aside while the mode runs
-    long frames = 0;              // the timer: unpaused frames of the attempt so far
-    long tick = 0;                // every frame of the attempt so far, as its replay numbers them
-    long finish = -1;             // the timer at the goal, -1 before it
+    long frames = 0;                 // the timer: unpaused frames of the attempt so far
+    long tick = 0;                   // every frame of the attempt so far, as its replay numbers them
+    long finish = -1;                // the timer at the goal, -1 before it
     long finish_tick = -1;
-    bool kept = false;            // the finished attempt has been weighed against the best
+    bool kept = false;  // the finished attempt has been weighed against the best
     bool new_best = false;
-    int entries = 0;              // attempts begun (a death begins another)
-    bool watching = false;        // the best run is being played back in the normal view
+    int entries = 0;        // attempts begun (a death begins another)
+    bool watching = false;  // the best run is being played back in the normal view
     std::optional<BestRun> best;
-    long previous_best = -1;      // the best before this attempt, for the difference
-    std::string message;          // shown for a while at the bottom of the view
+    long previous_best = -1;  // the best before this attempt, for the difference
+    std::string message;      // shown for a while at the bottom of the view
     long message_until = 0;
     std::unique_ptr<std::ostringstream> recording;
     std::unique_ptr<engine::ReplayWriter> recorder;

@@ -23,12 +23,12 @@ using engine::Entity;
 using engine::Key;
 using engine::World;
 
-constexpr int kResultsDelay = 40;     // frames between the goal and the results panel
-constexpr int kMessageFrames = 240;   // how long a message stays
+constexpr int kResultsDelay = 40;    // frames between the goal and the results panel
+constexpr int kMessageFrames = 240;  // how long a message stays
 constexpr double kGhostAlpha = 0.4;
 constexpr double kPanelWidth = 600, kPanelHeight = 400;
 constexpr double kButtonWidth = 176, kButtonHeight = 64;
-constexpr double kButtonTop = 300;    // within the panel
+constexpr double kButtonTop = 300;  // within the panel
 constexpr double kButtonLefts[] = {24, 212, 400};
 constexpr double kLevelScale = 0.75;
 
@@ -125,7 +125,8 @@ void input_filter(World& w, engine::RawInput& raw) {
         }
         if (t.tick == t.finish_tick + kResultsDelay && !w.any(k::ta_results)) {
             const engine::View& v = w.view();
-            w.create(k::ta_results, v.left + (v.width - kPanelWidth) / 2, v.top + (v.height - kPanelHeight) / 2);
+            w.create(k::ta_results, v.left + (v.width - kPanelWidth) / 2,
+                     v.top + (v.height - kPanelHeight) / 2);
         }
         ++t.tick;
         return;
@@ -174,13 +175,16 @@ void draw_clock(World& w) {
     long shown = t.finish >= 0 ? t.finish : t.frames;
     draw_menu_text(w, w.view().width / 2, 50, time_text(shown, w.frame_rate()), engine::Font::grobold,
                    engine::HAlign::centre);
-    if (t.watching) draw_menu_text(w, w.view().width / 2, 110, "THE BEST RUN", engine::Font::impact, engine::HAlign::centre);
+    if (t.watching)
+        draw_menu_text(w, w.view().width / 2, 110, "THE BEST RUN", engine::Font::impact,
+                       engine::HAlign::centre);
 }
 
 void draw_message(World& w) {
     TimeAttack& t = ta(w);
     if (t.message.empty() || w.frame() > t.message_until) return;
-    draw_menu_text(w, w.view().width / 2, w.view().height - 60, t.message, engine::Font::impact, engine::HAlign::centre);
+    draw_menu_text(w, w.view().width / 2, w.view().height - 60, t.message, engine::Font::impact,
+                   engine::HAlign::centre);
 }
 
 // The held directions, jump and run as small keys in the bottom left corner.
@@ -271,7 +275,8 @@ void results_draw(World& w, Entity& e) {
     std::string title = t.watching ? "THE BEST RUN" : t.new_best ? "NEW BEST!" : "FINISHED";
     draw_menu_text(w, cx, e.y + 30, title, engine::Font::grobold, engine::HAlign::centre);
     draw_menu_text(w, e.x + 60, e.y + 110, "Time", engine::Font::impact);
-    draw_menu_text(w, e.x + 540, e.y + 110, time_text(t.finish, rate), engine::Font::impact, engine::HAlign::right);
+    draw_menu_text(w, e.x + 540, e.y + 110, time_text(t.finish, rate), engine::Font::impact,
+                   engine::HAlign::right);
     draw_menu_text(w, e.x + 60, e.y + 160, "Best", engine::Font::impact);
     long best = t.best ? t.best->frames : -1;
     draw_menu_text(w, e.x + 540, e.y + 160, best >= 0 ? time_text(best, rate) : "-", engine::Font::impact,
@@ -288,7 +293,8 @@ void results_draw(World& w, Entity& e) {
         d.y = e.y + kButtonTop;
         d.alpha = i == 1 && !can_watch(w) ? 0.35 : 1;
         w.canvas().sprite(d);
-        draw_menu_text(w, d.x + kButtonWidth / 2, d.y + 14, labels[i], engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, d.x + kButtonWidth / 2, d.y + 14, labels[i], engine::Font::impact,
+                       engine::HAlign::centre);
     }
 }
 
@@ -312,6 +318,9 @@ void level_draw(World& w, Entity& e) {
     w.draw_self(e);
     int level = fields(e).resume;
     int world = levels::world_of_level(level);
+    if (level == levels::first_level(world))
+        draw_menu_text(w, w.room_width() / 2, e.y - 44, "TIME ATTACK", engine::Font::impact,
+                       engine::HAlign::centre);
     std::string label = std::to_string(world) + "-" + std::to_string(level - levels::first_level(world) + 1);
     draw_menu_text(w, e.x + kButtonWidth * kLevelScale / 2, e.y + 8, label, engine::Font::impact,
                    engine::HAlign::centre);
