@@ -127,16 +127,16 @@ TEST_F(TimeAttack, DeathBeginsTheAttemptAgainAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(data_dir / game::save_file_name));
 }
 
-// An attempt raced from the menu, jump held from before it, is kept; its replay checked from nothing
+// An attempt raced from the menu, keys held from before it, is kept; its replay checked from nothing
 // (the command line's way) finishes in the same frames.
 TEST_F(TimeAttack, KeptRunReplayedFromNothingTakesTheSameFrames) {
     race_first_level_from_menu();
     const std::string before = save_bytes(data_dir);
-    // A death with jump held: it is still down as the next attempt begins.
-    frames(5, {engine::Key::space});
+    // A death with right and run held: they are still down as the next attempt begins.
+    frames(5, {engine::Key::right, engine::Key::z});
     world().create(game::k::player_death, player()->x, player()->y);
-    frame({engine::Key::space});
-    play("0 space down\n3 space up\n" + first_level_run());
+    frame({engine::Key::right, engine::Key::z});
+    play(first_level_run());
     ASSERT_GT(ta().finish, 0) << "the run did not finish";
     frame();  // weighed against the best
     ASSERT_TRUE(std::filesystem::exists(best_file()));
