@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -310,7 +311,8 @@ const CLI::Validator kWholeNumber(
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever goes wrong that nothing below caught ends the game with a message, not an abort.
+int main(int argc, char** argv) try {
     Options opt;
     CLI::App app{"Nerlo & Rummo, a platform game for one or two players"};
     app.add_option("--room", opt.room, "Start in this room instead of the first one");
@@ -343,4 +345,10 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : kUsageError;
     }
     return run(opt);
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "nerlo-rummo: stopped by an unexpected error: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "nerlo-rummo: stopped by an unexpected error\n");
+    return 1;
 }

@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 
 #include <csignal>
+#include <cstdio>
+#include <exception>
 #include <iostream>
 
 #include "engine/clock.h"
@@ -26,7 +28,8 @@ const CLI::Validator kNumericIpv4(
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever goes wrong that nothing below caught ends the server with a message, not an abort.
+int main(int argc, char** argv) try {
     master::Config config;
     CLI::App app{"nerlo-master: registers game servers and introduces clients to them"};
     app.add_option("--port", config.port, "UDP and TCP port to listen on")
@@ -58,4 +61,10 @@ int main(int argc, char** argv) {
     while (!stop_requested) server.poll_once(std::chrono::milliseconds(200));
     std::cout << "stopping" << std::endl;
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "nerlo-master: stopped by an unexpected error: %s\n", e.what());
+    return 1;
+} catch (...) {
+    std::fprintf(stderr, "nerlo-master: stopped by an unexpected error\n");
+    return 1;
 }
