@@ -1,6 +1,7 @@
 // Sending variable groups: the per-frame pass that decides which groups are due, how one update is
 // built from the entity (or, on the server, from its backup of another player's entity) and to whom
 // it goes, and the forced sends that carry every value.
+#include <iterator>
 #include <utility>
 
 #include "engine/world.h"
@@ -147,8 +148,14 @@ void vorn_syncSingleVarGroup(engine::World& w, VornState& s, VarGroup& group,
     }
     vorn_debugger(w, s, tag, vlog::debug, "Syncing a var group...");
 
+    // The values first: most passes of a group of changes find none, and then no header is made.
+    ServerBackup* backup = server && s.serverBackup ? s.serverBackup->find(inst_hash) : nullptr;
+    CommandList section;
+    const int values =
+        backup ? server_section(s, section, group, *backup) : client_section(w, s, section, group, instance);
+    if (values == 0) return;
     CommandList list;
-    list.reserve(12 + 3 * (group.variables.size() + 7));
+    list.reserve(8 + section.size());
     append(list, engine::DataType::s8, packet_id(vorn_packet::INSTANCE_VARGROUP));
     append(list, engine::DataType::string, inst_hash);
     append(list, engine::DataType::string, inst_player);
@@ -157,6 +164,7 @@ void vorn_syncSingleVarGroup(engine::World& w, VornState& s, VarGroup& group,
     append(list, engine::DataType::boolean, std::int64_t{inst_stayAlive != 0 ? 1 : 0});
     append(list, engine::DataType::f32, wire_value(engine::DataType::f32, group.tolerance));
     append(list, engine::DataType::u16, std::int64_t{group.datatype});
+    list.insert(list.end(), std::make_move_iterator(section.begin()), std::make_move_iterator(section.end()));
     const auto contents = [&] {
         return "instancehash: " + inst_hash + "," + "playerhash: " + inst_player + "," +
                "groupname: " + group.name + "," + "inst_object: " + std::to_string(inst_object) + "," +
@@ -164,11 +172,6 @@ void vorn_syncSingleVarGroup(engine::World& w, VornState& s, VarGroup& group,
                "tolerance: " + number_text(group.tolerance) + "," +
                "datatype: " + std::to_string(group.datatype) + ",";
     };
-
-    ServerBackup* backup = server && s.serverBackup ? s.serverBackup->find(inst_hash) : nullptr;
-    const int values =
-        backup ? server_section(s, list, group, *backup) : client_section(w, s, list, group, instance);
-    if (values == 0) return;
 
     const bool is_signed = group.type == sync_signed || group.type == sync_changes;
     const std::string category = inst_hash + "_" + group.name;
