@@ -146,7 +146,7 @@ void apply_builtin(engine::World& w, engine::Entity& e, const Update& u) {
     w.moved(e);
 }
 
-void client_apply(engine::World& w, engine::Entity& e, const Update& u) {
+void vorn_clientRecieveVarGroup(engine::World& w, engine::Entity& e, const Update& u) {
     if (is_builtin(u.datatype)) {
         apply_builtin(w, e, u);
         return;
@@ -160,7 +160,7 @@ void client_apply(engine::World& w, engine::Entity& e, const Update& u) {
     }
 }
 
-void server_apply(engine::World& w, VornState& s, engine::Entity* e, const Update& u) {
+void vorn_serverRecieveVarGroup(engine::World& w, VornState& s, engine::Entity* e, const Update& u) {
     ServerBackup* b = s.serverBackup->find(u.instancehash);
     if (!b) {
         if (!e) return;  // nothing to back up: its creation did not last
@@ -334,10 +334,10 @@ void vorn_recieveVarGroup(engine::World& w, VornState& s, std::string& descripti
     }
 
     if (server) {
-        server_apply(w, s, e, u);
+        vorn_serverRecieveVarGroup(w, s, e, u);
         s.tmp_instanceForceCreated = 0;
     } else if (e) {
-        client_apply(w, *e, u);
+        vorn_clientRecieveVarGroup(w, *e, u);
     }
     vorn_log(w, s, tag_receive, vlog::traffic,
              [&] { return "Got packet vorn_packet.INSTANCE_VARGROUP with contents {" + description + "}"; });

@@ -48,8 +48,8 @@ void append(CommandList& list, engine::DataType type, engine::NetValue value) {
 
 // The value section from the entity itself: the sender's own entities (and, on the server, those it
 // holds no backup for). 0 values: nothing to send.
-int client_section(engine::World& w, VornState& s, CommandList& list, VarGroup& g,
-                   engine::EntityId instance) {
+int vorn_clientSyncSingleVarGroup(engine::World& w, VornState& s, CommandList& list, VarGroup& g,
+                                  engine::EntityId instance) {
     engine::Entity* e = w.get(instance);
     MpFields* f = e ? vorn_registration(*e) : nullptr;
     if (!f) return 0;
@@ -81,7 +81,7 @@ int client_section(engine::World& w, VornState& s, CommandList& list, VarGroup& 
 }
 
 // The value section from the server's backup of another player's entity.
-int server_section(VornState& s, CommandList& list, VarGroup& g, ServerBackup& b) {
+int vorn_serverSyncSingleVarGroup(VornState& s, CommandList& list, VarGroup& g, ServerBackup& b) {
     if (is_builtin(g.datatype)) {
         const auto slots = builtin_slots(g.datatype);
         for (const BuiltinSlot& slot : slots)
@@ -151,8 +151,8 @@ void vorn_syncSingleVarGroup(engine::World& w, VornState& s, VarGroup& group,
     // The values first: most passes of a group of changes find none, and then no header is made.
     ServerBackup* backup = server && s.serverBackup ? s.serverBackup->find(inst_hash) : nullptr;
     CommandList section;
-    const int values =
-        backup ? server_section(s, section, group, *backup) : client_section(w, s, section, group, instance);
+    const int values = backup ? vorn_serverSyncSingleVarGroup(s, section, group, *backup)
+                              : vorn_clientSyncSingleVarGroup(w, s, section, group, instance);
     if (values == 0) return;
     CommandList list;
     list.reserve(8 + section.size());
