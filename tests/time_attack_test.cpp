@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/replay.h"
+#include "game/level_table.h"
 #include "game/time_attack.h"
 #include "game_fixture.h"
 #include "menus/time_attack.h"
@@ -109,6 +110,31 @@ TEST_F(TimeAttack, TimerCountsFromTheFirstFrameToTheTouch) {
         EXPECT_EQ(ta().finish, touched) << "the timer went on after the goal";
         EXPECT_EQ(world().room_index(), room) << "the goal left the raced room";
     }
+}
+
+// The level buttons are reached by keys as every button is; any room but the raced one ends the
+// mode (the paused screen's way out, say) and brings the save back.
+TEST_F(TimeAttack, KeysChooseALevelAndAnyOtherRoomEndsTheMode) {
+    save(game::save_key::lives, 5);
+    boot("", "menuworld1");
+    for (int i = 0; i < 2; ++i) {  // the first press shows the focus, the second moves it down
+        frame({engine::Key::down});
+        frame();
+    }
+    frame({engine::Key::enter});
+    frames(3);
+    ASSERT_TRUE(ta().on);
+    EXPECT_EQ(world().room_index(), ta().room);
+    EXPECT_NE(game::levels::level_number(world().room().name), 0);
+    EXPECT_EQ(g().lives, 2) << "a race starts as a fresh world does";
+    EXPECT_TRUE(g().data_dir.empty());
+    world().goto_room(world().find_room("menuworld2"));
+    frame();
+    EXPECT_FALSE(ta().on);
+    EXPECT_EQ(g().data_dir, data_dir);
+    world().restart_game();
+    frame();
+    EXPECT_EQ(g().lives, 5) << "the save was not back for the game's start";
 }
 
 // A death in the race begins the attempt again at once, with nothing lost and nothing saved.

@@ -134,8 +134,8 @@ void World::enter_room(int index, bool game_start) {
     view_.left = 0;
     view_.top = 0;
 
-    if (game_start && game_start_) game_start_(*this);
     for (auto& f : room_entries_) f(*this);
+    if (game_start && game_start_) game_start_(*this);
     for (const Placement& p : r.placements) {
         if (!kinds_.defined(p.kind)) continue;
         create_placed(p);

@@ -98,8 +98,8 @@ public:
     // Runs at every start of the game, before the first room's placed entities are created: the
     // place to create the entities that live through the whole run.
     void set_game_start(std::function<void(World&)> f) { game_start_ = std::move(f); }
-    // Runs at every entry into a room, after the game-start hook and before the room's placed
-    // entities are created.
+    // Runs at every entry into a room, before the game-start hook (at a start of the game) and the
+    // room's placed entities.
     void add_room_entry(std::function<void(World&)> f) { room_entries_.push_back(std::move(f)); }
     // Begins the game in the given room (the first of the order by default); a restart of the game
     // comes back to it.

@@ -34,6 +34,8 @@ constexpr double kLevelScale = 0.75;
 
 TimeAttack& ta(World& w) { return game(w).time_attack; }
 
+void end_mode(World& w);
+
 bool racing(World& w) { return ta(w).on && w.room_index() == ta(w).room; }
 
 void say(World& w, const std::string& text) {
@@ -76,8 +78,14 @@ void begin_attempt(World& w) {
     if (t.best && !t.best->stale && t.make_ghost) t.ghost = t.make_ghost(t.room, t.best->replay);
 }
 
+// Any other room ends the mode, however it is reached (the paused screen's way out, a restart of
+// the game): the save comes back before anything of that room reads it.
 void room_entry(World& w) {
-    if (racing(w)) begin_attempt(w);
+    if (racing(w)) {
+        begin_attempt(w);
+    } else if (ta(w).on) {
+        end_mode(w);
+    }
 }
 
 // The ghost's best run no longer finishes: marked in its file, and raced no more.
@@ -350,10 +358,11 @@ void start_time_attack(World& w, int room) {
     if (!problem.empty()) std::cerr << problem << "\n";
 }
 
-void leave_time_attack(World& w) {
+namespace {
+
+void end_mode(World& w) {
     Game& g = game(w);
     TimeAttack& t = g.time_attack;
-    int world = levels::world_of_room(w.room_def(t.room).name);
     if (t.on) g.data_dir = t.save_dir;
     t.on = false;
     t.ghost.reset();
@@ -361,6 +370,13 @@ void leave_time_attack(World& w) {
     t.recording.reset();
     t.playback.reset();
     t.best.reset();
+}
+
+}  // namespace
+
+void leave_time_attack(World& w) {
+    int world = levels::world_of_room(w.room_def(ta(w).room).name);
+    end_mode(w);
     int menu = w.find_room(levels::world_menu(world > 0 ? world : 1));
     if (menu >= 0) w.goto_room(menu);
 }
