@@ -26,11 +26,15 @@ EXTRA = []
 
 
 def write(path, jumps, frames):
-    lines = ["# A run through the level found by tools/levelgen/autoplay.py: hold right and run, jump at",
-             "# the frames below.", "0 right down", "0 z down"]
-    for start, length in sorted(jumps):
-        lines.append(f"{start} space down")
-        lines.append(f"{start + length} space up")
+    """`jumps`: (frame, length, key): the jump key pressed for `length` frames, or the right key let
+    go for `length` frames (a wait, for a platform to come)."""
+    lines = ["# A run through the level found by tools/levelgen/autoplay.py: hold right and run, jump and",
+             "# wait at the frames below.", "0 right down", "0 z down"]
+    for start, length, key in sorted(jumps):
+        if key == "space":
+            lines += [f"{start} space down", f"{start + length} space up"]
+        else:
+            lines += [f"{start} right up", f"{start + length} right down"]
     Path(path).write_text("\n".join(lines) + "\n")
 
 
@@ -55,7 +59,7 @@ def trouble(trace):
             return row["frame"], "died"
         if p["x"] > best_x + 1:
             best_x, best_at = p["x"], row["frame"]
-        elif row["frame"] - best_at > 100:  # longer than a goal takes to change the room
+        elif row["frame"] - best_at > 200:  # longer than a goal takes to change the room, or a wait
             return best_at, "stuck"
     return trace[-1]["frame"], "slow"
 
@@ -101,17 +105,21 @@ def main():
                 finish(game, room, out)
                 return
             fixed = False
-            # A jump a little earlier; then a jump with the air jump after it, for what is high or wide.
-            tries = [[(0, length)] for length in (16, 8, 24)] + [[(0, 10), (gap, 12)] for gap in (16, 12, 22)]
+            # A jump a little earlier; then a jump with the air jump after it, for what is high or wide;
+            # then a wait, for a platform to come round.
+            tries = [[(0, length, "space")] for length in (16, 8, 24)]
+            tries += [[(0, 10, "space"), (gap, 12, "space")] for gap in (16, 12, 22)]
+            tries += [[(0, wait, "right")] for wait in (30, 60, 90, 140, 180)]
             for trial_jumps in tries:
+                delay = sum(n for _, n, key in trial_jumps if key == "right")
                 for lead in range(4, 70, 3):
                     start = frame - lead
-                    added = [(start + at, length) for at, length in trial_jumps]
-                    if start < 1 or any(abs(a - s) < 6 for a, _ in added for s, _ in jumps):
+                    added = [(start + at, n, key) for at, n, key in trial_jumps]
+                    if start < 1 or any(abs(a - s) < 6 for a, _, _ in added for s, _, _ in jumps):
                         continue
                     trial = jumps + added
-                    f2, w2 = trouble(play(game, room, trial, min(frames, frame + 400), data))
-                    if w2 == "done" or f2 > frame + 10:
+                    f2, w2 = trouble(play(game, room, trial, min(frames, frame + 400 + delay), data))
+                    if w2 == "done" or f2 > frame + 10 + delay:
                         jumps, fixed = trial, True
                         break
                 if fixed:

@@ -58,7 +58,7 @@ def stitch(segments):
     """The level's rows: the segments side by side."""
     rows = [""] * ROWS
     for n, seg in enumerate(segments):
-        lines = [l for l in seg.strip("\n").split("\n")]
+        lines = [l.replace(" ", ".") for l in seg.strip("\n").split("\n")]  # a space is empty too
         if len(lines) > ROWS:
             raise SystemExit(f"segment {n} has {len(lines)} rows, more than {ROWS}")
         width = max(len(l) for l in lines)
