@@ -17,6 +17,7 @@
 
 #include "engine/net/network.h"
 #include "net/traversal/skarn.h"
+#include "input_pieces.h"
 
 namespace {
 
@@ -112,14 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     std::size_t i = 1;
-    // The next length byte and that many bytes (fewer at the end of the input).
-    const auto take = [&]() -> std::span<const std::uint8_t> {
-        if (i >= size) return {};
-        const std::size_t length = std::min<std::size_t>(data[i], size - i - 1);
-        const std::span<const std::uint8_t> bytes(data + i + 1, length);
-        i += 1 + length;
-        return bytes;
-    };
+    const auto take = [&] { return fuzzing::take_piece(data, size, i); };
     while (i < size) {
         const std::uint8_t op = data[i++];
         const unsigned arg = op >> 3;

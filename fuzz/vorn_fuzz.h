@@ -21,6 +21,7 @@
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
 #include "net/traversal/skarn_traversal.h"
+#include "input_pieces.h"
 
 namespace vorn_fuzz {
 
@@ -126,13 +127,7 @@ int run(Mode mode, const std::uint8_t* data, std::size_t size) {
     check(s);
 
     std::size_t i = 2;
-    const auto take = [&]() -> std::span<const std::uint8_t> {
-        if (i >= size) return {};
-        const std::size_t length = std::min<std::size_t>(data[i], size - i - 1);
-        const std::span<const std::uint8_t> bytes(data + i + 1, length);
-        i += 1 + length;
-        return bytes;
-    };
+    const auto take = [&] { return fuzzing::take_piece(data, size, i); };
     const auto deliver = [&](engine::NetEventType type, unsigned from, std::span<const std::uint8_t> bytes) {
         s.event.emplace();
         s.event->type = type;

@@ -21,6 +21,7 @@
 #include "net/engine/signed_packets.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
+#include "input_pieces.h"
 
 namespace {
 
@@ -162,13 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(world, s);
 
     std::size_t i = 2;
-    const auto take = [&]() -> std::span<const std::uint8_t> {
-        if (i >= size) return {};
-        const std::size_t length = std::min<std::size_t>(data[i], size - i - 1);
-        const std::span<const std::uint8_t> bytes(data + i + 1, length);
-        i += 1 + length;
-        return bytes;
-    };
+    const auto take = [&] { return fuzzing::take_piece(data, size, i); };
     const auto byte = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
     const auto instance = [&](unsigned n) { return std::string("inst000") + static_cast<char>('0' + n % 6); };
     std::uint64_t packets = 0;
