@@ -257,6 +257,44 @@ TEST_F(TimeAttack, GarbledAndStaleBestRunsAreIgnored) {
     EXPECT_FALSE(ta().ghost);
 }
 
+// Watching the best run from the results plays it in the live view to its own time, and keeps
+// nothing new.
+TEST_F(TimeAttack, WatchingTheBestRunPlaysItToItsTime) {
+    boot("", "menuworld1");
+    race(world().find_room("hd_level"));
+    play(first_level_run());
+    long best = ta().finish;
+    ASSERT_GT(best, 0);
+    frames(60);
+    engine::Entity* panel = world().first(game::k::ta_results);
+    ASSERT_TRUE(panel) << "no results panel";
+    const std::string kept = game::best_run_text("hd_level", *ta().best);
+    tap(panel->x + 212 + 88, panel->y + 300 + 32);  // the middle button
+    frame();
+    ASSERT_TRUE(ta().watching);
+    EXPECT_FALSE(world().any(game::k::ta_results));
+    for (long f = 0; f < 6000 && ta().finish < 0; ++f) frame();  // the devices give nothing
+    EXPECT_EQ(ta().finish, best);
+    std::string problem;
+    auto stored = game::read_best_run(data_dir, "hd_level", problem);
+    ASSERT_TRUE(stored) << problem;
+    EXPECT_EQ(game::best_run_text("hd_level", *stored), kept);
+}
+
+// A paused race holds the ghost: it has run as many frames as the timer counts.
+TEST_F(TimeAttack, APausedRaceHoldsItsGhost) {
+    ASSERT_TRUE(game::store_best_run(data_dir, "hd_level", {99999, first_level_run(), false}));
+    boot("", "menuworld1");
+    race(world().find_room("hd_level"));
+    ASSERT_TRUE(ta().ghost);
+    frames(30);
+    g().pause = true;
+    frames(30);
+    g().pause = false;
+    frames(10);
+    EXPECT_EQ(ta().ghost->frame(), ta().frames);
+}
+
 // Only a faster run replaces the best; a slower or equal one leaves the file as it was.
 TEST_F(TimeAttack, OnlyAFasterRunReplacesTheBest) {
     long run_frames = 0;

@@ -149,9 +149,12 @@ void input_filter(World& w, engine::RawInput& raw) {
         }
     }
     if (t.recorder) t.recorder->write_frame(t.tick, raw);
-    step_ghost(w);
     ++t.tick;
-    if (!game(w).pause) ++t.frames;
+    // A paused race holds its ghost too: the two keep to the timer's frames.
+    if (!game(w).pause) {
+        step_ghost(w);
+        ++t.frames;
+    }
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
