@@ -60,19 +60,20 @@ constexpr const char* kHead =
     "room test\nsize 3200 768\ncell 64\n"
     "key G ground sprite=ground_top_w1\nkey P player at=bottom\nkey E snail at=bottom\n"
     "key b brickhd\nkey = oneway sprite=oneway_w1\nkey c coinhd\nkey X goal at=bottom\nkey Y goal_world1 at=bottom\n"
-    "key ~ instadeath\nmap 0 0\n";
+    "key ~ instadeath\nkey z laser\nkey k laser_crash\nmap 0 0\n";
 // 50 columns: the player at 3, a snail at 25 beyond the first screen, bricks, planks and coins clear
-// of the ground, the goal at 45.
+// of the ground, a wall of light standing on the ground at 40 and a burning beam in the air at 42,
+// the goal at 45.
 constexpr const char* kGoodRows[] = {
     "..................................................",
     "..................................................",
     "..................................................",
     "..................................................",
     "..................................................",
-    "..................................................",
+    "..........................................k.......",
     "...............bbb.....===........................",
-    "..................................................",
-    "...P.....................E..........ccc......X....",
+    "........................................z.........",
+    "...P.....................E..........ccc.z....X....",
     "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
 };
 

@@ -29,7 +29,11 @@ const Names kHarmful{"npc", "instadeath", "laser", "plant_idle", "mole_idle"};
 const Names kMayOverlapGround{"piranha", "instadeath", "plant_idle", "mole_idle"};
 
 // Enemies that need nothing under their feet: the fliers, and the jumper that rests only on blocks.
-const Names kNeedNoGround{"piranha", "bee", "vulture", "pterosautio", "plant_idle", "mole_idle"};
+// The burning beam hangs where it is put, like a flier.
+const Names kNeedNoGround{"piranha", "bee", "vulture", "pterosautio", "plant_idle", "mole_idle", "laser_crash"};
+
+// A wall of light stands on the floor it closes off: it is the one solid that may lie on the ground.
+const Names kStandOnGround{"laser"};
 
 bool is_any(const World& w, KindId kind, const Names& classes) {
     return std::any_of(classes.begin(), classes.end(), [&](const char* name) {
@@ -115,7 +119,8 @@ std::vector<std::string> level_problems(World& w, KindId goal_kind) {
                 if (o->kind == k::ground || o->serial > e->serial)
                     problem(name_at(w, *e) + " overlaps " + name_at(w, *o));
             if (Entity* o = w.meeting(*e, 0, -1, k::ground)) problem(name_at(w, *e) + " lies under " + name_at(w, *o));
-            if (Entity* o = w.meeting(*e, 0, 1, k::ground)) problem(name_at(w, *e) + " lies on " + name_at(w, *o));
+            if (Entity* o = w.meeting(*e, 0, 1, k::ground); o && !is_any(w, kind, kStandOnGround))
+                problem(name_at(w, *e) + " lies on " + name_at(w, *o));
             continue;
         }
         if (w.kinds().is_a(kind, k::npc) && !is_any(w, kind, kNeedNoGround)) {

@@ -13,10 +13,10 @@ import random
 from pathlib import Path
 
 import designed
-from worlds import world1
+from worlds import world1, world2
 
 # The world modules with designed levels, by world. A new world's module joins here.
-DESIGNED_WORLDS = {1: world1}
+DESIGNED_WORLDS = {1: world1, 2: world2}
 
 ROOMS = Path(__file__).resolve().parents[2] / "assets" / "rooms"
 CELL = 64
