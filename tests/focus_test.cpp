@@ -107,7 +107,11 @@ TEST_F(Focus, EscapeAndStartPauseAndResumeInTheFrameOfThePress) {
         EXPECT_EQ(g().pause, 1) << "paused in the frame of the press";
         EXPECT_EQ(world().count(game::k::pausemenu), 1);
         EXPECT_FALSE(player() && player()->active());
-        frame();
+        // The pad stays in the player's hands: pulling it out would pause the level again.
+        engine::RawInput rest;
+        rest.pads[0].connected = by_pad;
+        world().set_raw_input(rest);
+        world().step_frame();
         if (by_pad) {
             pad(PadButton::start);
         } else {
@@ -115,7 +119,8 @@ TEST_F(Focus, EscapeAndStartPauseAndResumeInTheFrameOfThePress) {
         }
         EXPECT_EQ(g().pause, 0);
         EXPECT_TRUE(player() && player()->active()) << "resumed in the frame of the press";
-        frame();
+        world().set_raw_input(rest);
+        world().step_frame();
         EXPECT_EQ(world().count(game::k::pausemenu), 0);
     }
 }

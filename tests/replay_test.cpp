@@ -90,6 +90,8 @@ TEST(Replay, RecordingThenReadingGivesEveryFrameBack) {
             case 15: in.pointers.clear(); break;
             case 16: in.pads[0] = engine::PadRaw{}; break;  // unplugged while held
             case 20: in.keys.reset(); in.keys.set(static_cast<size_t>(Key::escape)); break;
+            case 22: in.focused = false; break;  // another window came to the front
+            case 25: in.focused = true; break;
             default: break;
         }
     }
@@ -152,6 +154,7 @@ TEST(Replay, MalformedLinesAreReportedWithFileAndLine) {
         {"1 pad7 a down", "unknown pad 'pad7'"},
         {"1 finger 0 10 10 down", "finger number"},
         {"1 mouse 5", "expected the position X Y"},
+        {"1 focus gone", "expected lost or back"},
         {"1.5 z down", "expected a frame number"},
         // Bytes a terminal would obey are shown, not echoed.
         {"1 \x1b]0;owned\x07 down", "unknown key or device '\\x1b]0;owned\\x07'"},

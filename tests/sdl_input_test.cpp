@@ -35,6 +35,26 @@ TEST(SdlInput, WindowPointsMapOntoTheLetterboxedGrid) {
     }
 }
 
+TEST(SdlInput, WholeStepScalingKeepsPixelsSquareAndCentred) {
+    struct Case {
+        int win_w, win_h;
+        double scale, x, y;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1, 360, 180},  // 1.5 times would fit: one step, bars all round
+        {2560, 1440, 2, 80, 0},     // exactly twice as high
+        {3000, 2000, 2, 300, 280},
+        {600, 360, 0.5, 0, 0},      // smaller than the picture: it still fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.win_w << "x" << c.win_h);
+        sdl::Letterbox box = sdl::fit_letterbox(c.win_w, c.win_h, true);
+        EXPECT_EQ(box.scale, c.scale);
+        EXPECT_EQ(box.x, c.x);
+        EXPECT_EQ(box.y, c.y);
+    }
+}
+
 TEST(SdlInput, PadsTakeTheLowestFreeSlot) {
     sdl::PadSlots slots;
     EXPECT_EQ(slots.attach(40), 0);

@@ -257,6 +257,27 @@ TEST(Mixer, GainScalesOverflowClipsAndRateResamples) {
     EXPECT_EQ(out[200], 0);  // silence after the end, not the last sample held
 }
 
+TEST(Mixer, MusicAndEffectsVolumesScaleTheirOwnSoundsOnly) {
+    struct Case {
+        double music, effects;
+        std::vector<int16_t> expect;  // music 1000 and an effect 100 together
+    };
+    const Case cases[] = {{1, 1, {1100, 1100}}, {0.5, 1, {600, 600}}, {1, 0, {1000, 1000}}, {0, 0.5, {50, 50}},
+                          {7, -3, {1000, 1000}}};  // out of range is held to 0 and 1
+    for (const Case& c : cases) {
+        Mixer m;
+        m.add("song", std::vector<int16_t>(8, 1000));
+        m.add("ping", std::vector<int16_t>(8, 100));
+        m.mark_music("song");
+        m.set_volumes(c.music, c.effects);
+        m.play("song", true);
+        m.play("ping", false);
+        std::vector<int16_t> out;
+        m.advance_frame(2.0 / audio_sample_rate, &out);
+        EXPECT_EQ(out, c.expect) << c.music << " " << c.effects;
+    }
+}
+
 TEST(Mixer, HeadlessRunKeepsTheSameSoundsPlaying) {
     Mixer heard, silent;
     for (Mixer* m : {&heard, &silent}) {

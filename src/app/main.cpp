@@ -219,6 +219,7 @@ int run(const Options& opt) {
 
     engine::Mixer mixer;
     game::build_sound_bank(mixer);
+    mixer.mark_music(game::Rarar_Ivevi);
     world.set_audio(&mixer);
 
     std::unique_ptr<engine::Frontend> frontend;
@@ -243,6 +244,17 @@ int run(const Options& opt) {
     bool sound_out = frontend && !opt.headless;
     if (!sound_out) std::cout << "No audio device: the game runs silently.\n";
 
+    // The player's settings are put in force now and again whenever the game changes them.
+    const game::Game& state = game::game(world);
+    int settings_applied = -1;
+    auto apply_settings = [&] {
+        if (state.settings_revision == settings_applied) return;
+        settings_applied = state.settings_revision;
+        const engine::Settings& s = state.settings;
+        mixer.set_volumes(double(s.music_volume) / s.kMaxVolume, double(s.effects_volume) / s.kMaxVolume);
+        if (frontend) frontend->apply_settings(s);
+    };
+    apply_settings();
     session->start();
     if (!net::start_command_line_session(world, net_session, net_error)) {
         std::cerr << net_error << "\n";
@@ -262,6 +274,7 @@ int run(const Options& opt) {
         if (recorder) recorder->write_frame(f, raw);
         world.set_raw_input(raw);
         world.step_frame();
+        apply_settings();
         samples.clear();
         mixer.advance_frame(1.0 / world.frame_rate(), sound_out ? &samples : nullptr);
         if (sound_out && !frontend->queue_audio(samples)) {

@@ -289,6 +289,25 @@ int SdlDialogs::prompt_async(std::string_view message, std::string_view fallback
     return id;
 }
 
+int SdlDialogs::capture_async(Device device) {
+    int id = next_id_++;
+    if (host_.offscreen()) {
+        std::cout << "Press a key: nothing can be pressed here" << std::endl;
+        answers_.push_back({id, 0, ""});
+        return id;
+    }
+    if (capture_.id >= 0) answers_.push_back({capture_.id, 0, ""});  // the newer one wins
+    capture_ = {id, device};
+    return id;
+}
+
+void SdlDialogs::captured(std::string_view name) {
+    if (capture_.id < 0) return;
+    answers_.push_back({capture_.id, name.empty() ? 0 : 1, std::string(name)});
+    capture_ = {};
+    host_.dialog_closed();
+}
+
 void SdlDialogs::message(std::string_view text) {
     if (host_.offscreen()) {
         std::cout << "Message: " << text << std::endl;

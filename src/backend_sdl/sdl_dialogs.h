@@ -78,6 +78,7 @@ public:
     std::string prompt(std::string_view message, std::string_view fallback) override;
     int prompt_async(std::string_view message, std::string_view fallback) override;
     void message(std::string_view text) override;
+    int capture_async(Device device) override;
     void open_url(std::string_view url) override;
     bool next_answer(engine::DialogAnswer& out) override;
 
@@ -85,6 +86,14 @@ public:
     DialogPanel* showing() { return pending_.empty() ? nullptr : pending_.front().get(); }
     // Files the answer of the prompt on screen once it is done, and shows the next one.
     void settle();
+    // The key or pad button being waited for, if any: the front end hands it the next press.
+    struct Capture {
+        int id = -1;
+        Device device = Device::keyboard;
+    };
+    const Capture* capturing() const { return capture_.id >= 0 ? &capture_ : nullptr; }
+    // The press it waited for (an empty name cancels).
+    void captured(std::string_view name);
     // Frees the textures; the renderer is about to go.
     void release();
 
@@ -93,6 +102,7 @@ private:
     std::deque<std::unique_ptr<DialogPanel>> pending_;
     std::deque<engine::DialogAnswer> answers_;
     int next_id_ = 1;
+    Capture capture_;
 };
 
 }  // namespace sdl

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "backend_sdl/sdl_atlas.h"
+#include "backend_sdl/sdl_bindings.h"
 #include "backend_sdl/sdl_canvas.h"
 #include "backend_sdl/sdl_dialogs.h"
 #include "backend_sdl/sdl_handles.h"
@@ -32,31 +33,6 @@ constexpr Sint16 kStickThreshold = 16000;                  // half way: the stic
 using engine::Key;
 using engine::PadButton;
 
-constexpr std::array<std::pair<SDL_Scancode, Key>, 10> kKeys = {{
-    {SDL_SCANCODE_LEFT, Key::left},
-    {SDL_SCANCODE_RIGHT, Key::right},
-    {SDL_SCANCODE_UP, Key::up},
-    {SDL_SCANCODE_DOWN, Key::down},
-    {SDL_SCANCODE_SPACE, Key::space},
-    // Z and X by position, so they sit side by side under the left hand on every layout.
-    {SDL_SCANCODE_Z, Key::z},
-    {SDL_SCANCODE_X, Key::x},
-    {SDL_SCANCODE_RETURN, Key::enter},
-    {SDL_SCANCODE_KP_ENTER, Key::enter},
-    {SDL_SCANCODE_ESCAPE, Key::escape},
-}};
-
-constexpr std::array<std::pair<SDL_GameControllerButton, PadButton>, engine::kPadButtonCount> kPadButtons = {{
-    {SDL_CONTROLLER_BUTTON_A, PadButton::a},
-    {SDL_CONTROLLER_BUTTON_B, PadButton::b},
-    {SDL_CONTROLLER_BUTTON_X, PadButton::x},
-    {SDL_CONTROLLER_BUTTON_START, PadButton::start},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::dpad_left},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::dpad_right},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::dpad_up},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::dpad_down},
-}};
-
 struct ControllerDeleter {
     void operator()(SDL_GameController* p) const { SDL_GameControllerClose(p); }
 };
@@ -73,7 +49,8 @@ struct PointerTrack {
 
 class SdlFrontend final : public engine::Frontend, private DialogHost {
 public:
-    explicit SdlFrontend(const engine::SpriteBank& sprites) : sprites_(sprites), dialogs_(*this) {}
+    explicit SdlFrontend(const engine::SpriteBank& sprites)
+        : sprites_(sprites), dialogs_(*this), bindings_(make_bindings(engine::Settings{})) {}
     ~SdlFrontend() override;
     bool init(const FrontendOptions& options, std::string& error);
 
@@ -81,6 +58,7 @@ public:
     engine::Canvas& canvas() override { return *canvas_; }
     engine::Dialogs& dialogs() override { return dialogs_; }
     bool queue_audio(const std::vector<int16_t>& samples) override;
+    void apply_settings(const engine::Settings& settings) override;
     bool screenshot(const std::string& path, std::string& error) override;
 
 private:
@@ -99,6 +77,9 @@ private:
     void pad_added(int device_index);
     void pad_removed(SDL_JoystickID instance);
     void release_latched();
+    // The press a capture waits for; true when the event was taken.
+    bool capture_event(const SDL_Event& e);
+    void set_fullscreen(bool full);
 
     const engine::SpriteBank& sprites_;
     bool offscreen_ = false;
@@ -123,6 +104,10 @@ private:
     FingerIds finger_ids_;
     std::map<int, PointerTrack> fingers_;  // by the finger's number
     std::bitset<engine::kKeyCount> suppressed_;
+    std::array<std::bitset<engine::kPadButtonCount>, engine::kPadSlots> pad_suppressed_{};
+    Bindings bindings_;
+    bool whole_steps_ = false;
+    bool focused_ = true;
 };
 
 SdlFrontend::~SdlFrontend() {
@@ -245,7 +230,7 @@ Letterbox SdlFrontend::window_box() const {
     if (!window_) return {};
     int w = 0, h = 0;
     SDL_GetWindowSize(window_.get(), &w, &h);
-    return fit_letterbox(w, h);
+    return fit_letterbox(w, h, whole_steps_);
 }
 
 void SdlFrontend::present(DialogPanel* overlay) {
@@ -270,7 +255,7 @@ void SdlFrontend::present(DialogPanel* overlay) {
     SDL_RenderClear(r);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
-    Letterbox box = fit_letterbox(w, h);
+    Letterbox box = fit_letterbox(w, h, whole_steps_);
     SDL_Rect dst{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
                  static_cast<int>(std::lround(kScreenWidth * box.scale)),
                  static_cast<int>(std::lround(kScreenHeight * box.scale))};
@@ -285,6 +270,8 @@ bool SdlFrontend::system_event(const SDL_Event& e) {
             return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
             return true;
         case SDL_KEYDOWN: {
             SDL_Keycode k = e.key.keysym.sym;
@@ -292,10 +279,7 @@ bool SdlFrontend::system_event(const SDL_Event& e) {
             if ((k == SDLK_F11 || alt_enter) && window_) {
                 // The Enter of Alt+Enter is not the game's, even if Alt is let go first.
                 if (alt_enter) suppressed_.set(static_cast<size_t>(Key::enter));
-                if (!e.key.repeat) {
-                    bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN;
-                    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
+                if (!e.key.repeat) set_fullscreen(!(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN));
                 return true;
             }
             return false;
@@ -309,6 +293,48 @@ bool SdlFrontend::system_event(const SDL_Event& e) {
         default:
             return false;
     }
+}
+
+void SdlFrontend::set_fullscreen(bool full) {
+    if (window_) SDL_SetWindowFullscreen(window_.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlFrontend::apply_settings(const engine::Settings& settings) {
+    bindings_ = make_bindings(settings);
+    whole_steps_ = settings.integer_scaling;
+    if (!window_) return;
+    bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN;
+    if (full != settings.fullscreen) set_fullscreen(settings.fullscreen);
+    // Whole steps keep the art's pixels sharp; a fitted picture is smoothed.
+    SDL_ScaleMode mode = whole_steps_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    for (TexturePtr* t : {&picture_, &compose_}) {
+        if (*t) SDL_SetTextureScaleMode(t->get(), mode);
+    }
+}
+
+bool SdlFrontend::capture_event(const SDL_Event& e) {
+    const SdlDialogs::Capture* c = dialogs_.capturing();
+    if (!c) return false;
+    bool pad = c->device == engine::Dialogs::Device::pad;
+    if (e.type == SDL_KEYDOWN) {
+        if (e.key.repeat) return true;
+        SDL_Scancode code = e.key.keysym.scancode;
+        if (code == SDL_SCANCODE_ESCAPE || pad) {
+            dialogs_.captured("");
+        } else if (const char* name = SDL_GetScancodeName(code); name && *name) {
+            dialogs_.captured(name);
+        }
+        return true;
+    }
+    if (e.type == SDL_CONTROLLERBUTTONDOWN && pad) {
+        auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+        if (const char* name = SDL_GameControllerGetStringForButton(button)) dialogs_.captured(name);
+        return true;
+    }
+    // A click or a touch elsewhere gives up; the rest of the devices wait.
+    if (e.type == SDL_MOUSEBUTTONDOWN) dialogs_.captured("");
+    return e.type == SDL_KEYUP || e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_MOUSEBUTTONDOWN ||
+           e.type == SDL_MOUSEBUTTONUP;
 }
 
 void SdlFrontend::pad_added(int device_index) {
@@ -403,6 +429,7 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (system_event(e)) continue;
+        if (capture_event(e)) continue;
         if (DialogPanel* p = dialogs_.showing(); p && DialogPanel::wants(e)) {
             p->handle(e, window_box());
             continue;
@@ -417,9 +444,10 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
     if (quit_) return false;
     if (offscreen_) return true;
 
+    raw.focused = focused_;
     raw.mouse_x = mouse_.x;
     raw.mouse_y = mouse_.y;
-    if (dialogs_.showing()) {
+    if (dialogs_.showing() || dialogs_.capturing()) {
         // The prompt on screen has the keyboard and the pointer; the pads stay connected.
         for (size_t i = 0; i < pads_.size(); ++i) raw.pads[i].connected = pads_[i] != nullptr;
         return true;
@@ -428,7 +456,7 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
     const Uint8* held = SDL_GetKeyboardState(nullptr);
     bool alt = SDL_GetModState() & KMOD_ALT;
     std::bitset<engine::kKeyCount> now;
-    for (const auto& [code, key] : kKeys) {
+    for (const auto& [code, key] : bindings_.keys) {
         if (held[code]) now.set(static_cast<size_t>(key));
     }
     suppressed_ &= now;  // a key let go is the game's again
@@ -440,7 +468,7 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
         if (!pad) continue;
         engine::PadRaw& out = raw.pads[i];
         out.connected = true;
-        for (const auto& [button, b] : kPadButtons) {
+        for (const auto& [button, b] : bindings_.pad) {
             if (SDL_GameControllerGetButton(pad, button)) out.held.set(static_cast<size_t>(b));
         }
         Sint16 sx = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
@@ -449,6 +477,8 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
         if (sx > kStickThreshold) out.held.set(static_cast<size_t>(PadButton::dpad_right));
         if (sy < -kStickThreshold) out.held.set(static_cast<size_t>(PadButton::dpad_up));
         if (sy > kStickThreshold) out.held.set(static_cast<size_t>(PadButton::dpad_down));
+        pad_suppressed_[i] &= out.held;  // a button let go is the game's again
+        out.held &= ~pad_suppressed_[i];
     }
 
     if (mouse_.down) raw.pointers.push_back({0, mouse_.x, mouse_.y});
@@ -475,8 +505,14 @@ bool SdlFrontend::modal_turn(DialogPanel& panel) {
 
 void SdlFrontend::dialog_closed() {
     const Uint8* held = SDL_GetKeyboardState(nullptr);
-    for (const auto& [code, key] : kKeys) {
+    for (const auto& [code, key] : bindings_.keys) {
         if (held[code]) suppressed_.set(static_cast<size_t>(key));
+    }
+    for (size_t i = 0; i < pads_.size(); ++i) {
+        if (!pads_[i]) continue;
+        for (const auto& [button, b] : bindings_.pad) {
+            if (SDL_GameControllerGetButton(pads_[i].get(), button)) pad_suppressed_[i].set(static_cast<size_t>(b));
+        }
     }
     // The click or tap that answered belongs to the dialog; the game starts from no pointer down.
     mouse_.down = mouse_.pressed_this_poll = mouse_.release_pending = false;

@@ -7,10 +7,11 @@
 
 namespace sdl {
 
-Letterbox fit_letterbox(int window_width, int window_height) {
+Letterbox fit_letterbox(int window_width, int window_height, bool whole_steps) {
     Letterbox box;
     if (window_width <= 0 || window_height <= 0) return box;
     box.scale = std::min(double(window_width) / kScreenWidth, double(window_height) / kScreenHeight);
+    if (whole_steps && box.scale >= 1) box.scale = std::floor(box.scale);
     box.x = (window_width - kScreenWidth * box.scale) / 2;
     box.y = (window_height - kScreenHeight * box.scale) / 2;
     return box;

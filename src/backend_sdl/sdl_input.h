@@ -7,13 +7,15 @@
 
 namespace sdl {
 
-// The 1200x720 picture scaled to fit a window and centred in it, with bars on the long sides.
+// The 1200x720 picture scaled to fit a window and centred in it, with bars on the long sides. With
+// `whole_steps` the scale is a whole number (2, 3, ...) so every pixel of the art stays square, and
+// the bars take what is left; a window smaller than the picture still fits it.
 struct Letterbox {
     double x = 0, y = 0;  // the picture's top-left corner in the window
     double scale = 1;     // window pixels per logical pixel
 };
 
-Letterbox fit_letterbox(int window_width, int window_height);
+Letterbox fit_letterbox(int window_width, int window_height, bool whole_steps = false);
 
 // A window position seen on the logical grid, in whole pixels. Points on the bars are pulled onto
 // the picture's edge: on a phone the on-screen keys sit at the edges and a thumb often lands just

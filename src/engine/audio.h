@@ -20,6 +20,9 @@ public:
     virtual void set_pitch(std::string_view sound, double pitch) = 0;
     virtual void set_master_gain(double gain) = 0;
     virtual double master_gain() const = 0;
+    // The player's two volumes, each 0 (silent) to 1, under the master gain: one for the sounds
+    // marked as music, one for every other sound.
+    virtual void set_volumes(double /*music*/, double /*effects*/) {}
     // Advances the mix by one frame of the given length; the samples made are appended to `out`
     // (mono, signed 16 bit) when `out` is not null.
     virtual void advance_frame(double seconds, std::vector<int16_t>* out) = 0;

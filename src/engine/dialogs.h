@@ -19,6 +19,11 @@ public:
     virtual std::string prompt(std::string_view message, std::string_view fallback) = 0;
     // Returns an id at once; the answer reaches every entity with a dialog handler in a later frame.
     virtual int prompt_async(std::string_view message, std::string_view fallback) = 0;
+    // Returns an id at once and waits for the next key (or pad button) the player presses, whose
+    // name comes back as the answer's text, as the front end's bindings name it; Escape cancels.
+    // The key pressed reaches nothing else. -1 where nothing can be pressed.
+    enum class Device { keyboard, pad };
+    virtual int capture_async(Device /*device*/) { return -1; }
     // Blocks until dismissed.
     virtual void message(std::string_view text) = 0;
     virtual void open_url(std::string_view url) = 0;

@@ -9,6 +9,7 @@
 #include "engine/canvas.h"
 #include "engine/dialogs.h"
 #include "engine/input.h"
+#include "engine/settings.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ public:
     // The samples one frame made (mono, 44100 Hz, signed 16 bit); a front end with no audio device
     // drops them. Returns false when there is no audio output, so the caller can stop making samples.
     virtual bool queue_audio(const std::vector<int16_t>& samples) = 0;
+    // Puts the player's settings in force at once: the window or full screen, the scaling and the
+    // bindings of keys and pad buttons to the game's keys.
+    virtual void apply_settings(const Settings& settings) = 0;
     // Writes the last drawn frame as a PNG; false with a message in `error` on failure.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
 };

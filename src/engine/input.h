@@ -46,6 +46,7 @@ struct RawInput {
     // Where the mouse is, even with no button down (for pointer-held tests it is the first pointer).
     double mouse_x = 0, mouse_y = 0;
     int window_width = 1200, window_height = 720;
+    bool focused = true;  // the game's window has the keyboard
     bool operator==(const RawInput&) const = default;
 };
 
@@ -82,6 +83,12 @@ public:
     // A tap made for the player (a key pressing the focused button): the pointer goes down at this
     // window position in the current frame and comes up there in the next, as a touch would.
     void tap(double window_x, double window_y);
+
+    // The window lost the keyboard in this frame; a pad that was connected the frame before is gone.
+    bool focus_lost() const { return !raw_.focused && prev_raw_.focused; }
+    bool pad_unplugged(int slot) const {
+        return prev_raw_.pads[static_cast<size_t>(slot)].connected && !raw_.pads[static_cast<size_t>(slot)].connected;
+    }
 
     int window_width() const { return raw_.window_width; }
     int window_height() const { return raw_.window_height; }

@@ -34,7 +34,7 @@ void Mixer::add(std::string name, std::vector<int16_t> samples) {
         old->samples = std::move(samples);
         return;
     }
-    sounds_.emplace(std::move(name), Sound{std::move(samples), 1.0, nullptr});
+    sounds_.emplace(std::move(name), Sound{std::move(samples), 1.0, nullptr, false});
 }
 
 void Mixer::add_later(std::string name, Maker make) {
@@ -94,6 +94,16 @@ double Mixer::pitch(std::string_view sound) const {
 
 void Mixer::set_master_gain(double gain) { master_gain_ = std::max(gain, 0.0); }
 
+void Mixer::mark_music(std::string_view sound) {
+    if (Sound* s = find(sound)) s->music = true;
+}
+
+void Mixer::set_volumes(double music, double effects) {
+    auto unit = [](double v) { return v >= 0 && v <= 1 ? v : (v > 1 ? 1.0 : 0.0); };
+    music_volume_ = unit(music);
+    effects_volume_ = unit(effects);
+}
+
 void Mixer::advance_frame(double seconds, std::vector<int16_t>* out) {
     if (seconds > 0) time_samples_ += seconds * audio_sample_rate;
     const int64_t due = std::llround(time_samples_) - samples_made_;
@@ -108,7 +118,8 @@ void Mixer::advance_frame(double seconds, std::vector<int16_t>* out) {
         const std::vector<int16_t>& pcm = v.sound->samples;
         const auto len = static_cast<double>(pcm.size());
         const double rate = v.sound->pitch;
-        if (out) {
+        const double volume = v.sound->music ? music_volume_ : effects_volume_;
+        if (out && volume > 0) {
             for (size_t i = 0; i < n; ++i) {
                 double p = v.pos + static_cast<double>(i) * rate;
                 if (p >= len) {
@@ -119,7 +130,7 @@ void Mixer::advance_frame(double seconds, std::vector<int16_t>* out) {
                 const double frac = p - static_cast<double>(k);
                 const double a = pcm[k];
                 const double b = k + 1 < pcm.size() ? pcm[k + 1] : (v.loop ? pcm[0] : 0);
-                mix_[i] += static_cast<float>(a + (b - a) * frac);
+                mix_[i] += static_cast<float>((a + (b - a) * frac) * volume);
             }
         }
         v.pos += static_cast<double>(n) * rate;

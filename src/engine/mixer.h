@@ -43,6 +43,9 @@ public:
     // The rate belongs to the sound: it holds for the copies playing now and for those started later.
     void set_pitch(std::string_view sound, double pitch) override;
     double pitch(std::string_view sound) const;
+    // The sound is music: the music volume applies to it, and the effects volume to the rest.
+    void mark_music(std::string_view sound);
+    void set_volumes(double music, double effects) override;
     void set_master_gain(double gain) override;
     double master_gain() const override { return master_gain_; }
     // Makes round(seconds * 44100) samples, carrying the fraction over to the next call so frames of
@@ -61,6 +64,7 @@ private:
         std::vector<int16_t> samples;
         double pitch = 1;
         std::unique_ptr<Making> making;  // null once the samples are here
+        bool music = false;
     };
     struct Voice {
         Sound* sound;    // an entry of `sounds_`; map entries do not move
@@ -78,6 +82,7 @@ private:
     std::vector<Voice> voices_;
     std::vector<float> mix_;  // kept between frames to spare the allocation
     double master_gain_ = 1;
+    double music_volume_ = 1, effects_volume_ = 1;
     double time_samples_ = 0;   // the running total of seconds given, in samples
     int64_t samples_made_ = 0;  // samples accounted for so far
 };

@@ -115,6 +115,14 @@ bool ReplayReader::parse_line(std::string_view line, Event& out, std::string& me
     } else if (what == "mouse") {
         out.what = What::mouse;
         if (!take_position()) return false;
+    } else if (what == "focus") {
+        out.what = What::focus;
+        if (w.size() < 3 || (w[2] != "lost" && w[2] != "back")) {
+            message = "expected lost or back after 'focus'";
+            return false;
+        }
+        out.down = w[2] == "back";
+        used = 3;
     } else if (what.substr(0, 3) == "pad") {
         std::string_view slot = what.substr(3);
         if (slot.empty()) {
@@ -228,6 +236,9 @@ void ReplayReader::apply(const Event& e, RawInput& s) {
         case What::mouse:
             s.mouse_x = e.x, s.mouse_y = e.y;
             break;
+        case What::focus:
+            s.focused = e.down;
+            break;
     }
 }
 
@@ -300,6 +311,8 @@ void ReplayWriter::write_frame(long frame, const RawInput& raw_in) {
         bool now = raw.keys[static_cast<size_t>(k)];
         if (now != last_.keys[static_cast<size_t>(k)]) line(frame, std::string(key_name(static_cast<Key>(k))) + dir(now));
     }
+
+    if (raw.focused != last_.focused) line(frame, raw.focused ? "focus back" : "focus lost");
 
     for (int slot = 0; slot < kPadSlots; ++slot) {
         const PadRaw& was = last_.pads[static_cast<size_t>(slot)];

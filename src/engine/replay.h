@@ -14,6 +14,7 @@
 //   FRAME padN ...               as `pad`, for the pad in slot N (0 to 3; `pad` is `pad0`)
 //   FRAME finger N X Y down|up   an extra finger (N from 1), so two on-screen keys can be held
 //   FRAME mouse X Y              the mouse moved with no button down
+//   FRAME focus lost|back        the game's window loses the keyboard or has it again
 //
 // FRAME counts from 0, the first frame of the run, and a change takes effect in that frame's input.
 // Lines may come in any order of frames; within one frame they apply in the order written.
@@ -42,7 +43,7 @@ public:
     long last_frame() const { return events_.empty() ? -1 : events_.back().frame; }
 
 private:
-    enum class What { key, pad_button, pad_connect, pad_disconnect, touch, finger, mouse };
+    enum class What { key, pad_button, pad_connect, pad_disconnect, touch, finger, mouse, focus };
     struct Event {
         long frame = 0;
         What what = What::key;

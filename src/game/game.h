@@ -2,6 +2,7 @@
 // The game's global values, kept beside the world's entities, and the one place a kind reaches them.
 #include <filesystem>
 
+#include "engine/settings.h"
 #include "engine/world.h"
 #include "game/time_attack.h"
 
@@ -20,6 +21,11 @@ struct Game final : engine::WorldData {
     // The touch buttons are drawn once a finger has touched the screen in this run, or always when
     // the command line asks for them.
     bool touched = false, touch_always = false;
+    // The player's settings ("settings.ini" beside the save). Whatever changes them counts up the
+    // revision, and the program puts the new ones in force in the front end and the mixer.
+    engine::Settings settings;
+    int pad_in_use = -1;  // the slot of the pad a button was last pressed on
+    int settings_revision = 0;
     // Every level room holds the frame skipper when the command line asks for it.
     bool frame_skip = false;
     engine::EntityId control = engine::kNoEntity;

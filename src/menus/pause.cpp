@@ -1,7 +1,8 @@
 // The pause button: pressing it freezes the level (everything else is deactivated, so nothing moves
 // or is drawn) and opens the paused screen, the sound toggle and the pause menu; pressing it again
 // lets the level go on. Input runs before the step, so the freeze and the thaw both happen in the
-// frame of the press.
+// frame of the press. The level pauses by itself as well when its window loses the keyboard or the
+// pad being played with is pulled out; only the player resumes it.
 #include "menus/pause.h"
 
 #include "engine/world.h"
@@ -29,10 +30,26 @@ void pause_create(World& w, Entity& e) {
     fields(e).d = false;
 }
 
+// The window went behind another, or the pad in the player's hands is gone.
+bool player_went_away(World& w) {
+    const engine::InputState& in = w.input();
+    Game& g = game(w);
+    for (int slot = 0; slot < engine::kPadSlots; ++slot) {
+        if (in.raw().pads[static_cast<size_t>(slot)].held.any() && in.pad_connected(slot)) g.pad_in_use = slot;
+    }
+    bool pad_gone = g.pad_in_use >= 0 && in.pad_unplugged(g.pad_in_use);
+    if (pad_gone) g.pad_in_use = -1;
+    return in.focus_lost() || pad_gone;
+}
+
 void pause_step(World& w, Entity& e) {
     e.x = w.view().left + kRight;
     e.y = w.view().top + kTop;
     Fields& f = fields(e);
+    if (player_went_away(w) && !game(w).pause) {
+        game(w).pause = true;
+        f.d = true;
+    }
     if (game(w).pause && f.d) {
         e.image_index = 1;
         w.deactivate_all(&e);

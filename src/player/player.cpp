@@ -47,7 +47,14 @@ struct Signals {
     bool right = false, left = false, jump = false, jump_released = false, shoot = false, run = false;
 };
 
+bool touch_off(World& w) { return game(w).settings.touch == engine::TouchButtons::off && !game(w).touch_always; }
+
+// With the touch buttons off, a touch on the level is only a touch: no key regions.
 void register_key_regions(World& w) {
+    if (touch_off(w)) {
+        w.clear_key_regions();
+        return;
+    }
     double gw = w.input().window_width() / 1200.0, gh = w.input().window_height() / 720.0;
     w.clear_key_regions();
     auto add = [&](Key key, double left, double top, double width, double height) {
@@ -315,14 +322,23 @@ void button_step(World& w, Entity& e) {
     for (const engine::PointerRaw& p : w.input().raw().pointers) {
         if (p.id >= 1) game(w).touched = true;
     }
+    // The options may have turned the buttons off or on again since the level began.
+    if (touch_off(w) != w.key_regions().empty()) register_key_regions(w);
 }
 
-// The touch buttons would hide the level from a player with keys or a pad: they show once the
-// screen has been touched in this run, or always where the command line asks for them. Their key
-// regions work either way.
+// The touch buttons would hide the level from a player with keys or a pad: by default they show
+// once the screen has been touched in this run, or always where the command line asks for them;
+// the options can show them always or never. Their key regions work whether drawn or not, unless
+// they are off.
 void button_draw(World& w, Entity& e) {
     const Game& g = game(w);
-    if (g.touched || g.touch_always) w.draw_self(e);
+    bool shown = g.touch_always;
+    switch (g.settings.touch) {
+        case engine::TouchButtons::automatic: shown = shown || g.touched; break;
+        case engine::TouchButtons::on: shown = true; break;
+        case engine::TouchButtons::off: break;
+    }
+    if (shown) w.draw_self(e);
 }
 
 void create_buttons_create(World& w, Entity&) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/room_file.h"
+#include "engine/settings.h"
 #include "engine/sprite_loader.h"
 #include "game/control.h"
 #include "game/fields.h"
@@ -131,6 +132,7 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     SaveFile::tidy(o.data_dir);
     Game& g = game(w);
     g.touch_always = o.touch;
+    g.settings = engine::load_settings(o.data_dir);
     g.frame_skip = o.frame_skip;
     g.input_display = o.input_display;
     g.time_attack.make_ghost = [world = &w](int room, const std::string& replay) -> std::unique_ptr<Ghost> {
