@@ -18,7 +18,8 @@ protected:
     static RawInput pads(std::initializer_list<int> connected, int holding = -1) {
         RawInput raw;
         for (int slot : connected) raw.pads[static_cast<size_t>(slot)].connected = true;
-        if (holding >= 0) raw.pads[static_cast<size_t>(holding)].held.set(static_cast<size_t>(PadButton::dpad_right));
+        if (holding >= 0)
+            raw.pads[static_cast<size_t>(holding)].held.set(static_cast<size_t>(PadButton::dpad_right));
         return raw;
     }
 };

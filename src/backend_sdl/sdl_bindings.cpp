@@ -14,7 +14,8 @@ SDL_Scancode scancode(const std::string& name, std::string_view fallback) {
 
 SDL_GameControllerButton pad_button(const std::string& name, std::string_view fallback) {
     SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
-    if (b == SDL_CONTROLLER_BUTTON_INVALID) b = SDL_GameControllerGetButtonFromString(std::string(fallback).c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID)
+        b = SDL_GameControllerGetButtonFromString(std::string(fallback).c_str());
     return b;
 }
 
@@ -32,7 +33,8 @@ Bindings make_bindings(const engine::Settings& settings) {
     out.keys.emplace_back(SDL_SCANCODE_KP_ENTER, engine::Key::enter);
     for (int i = 0; i < engine::kPadButtonCount; ++i) {
         auto b = static_cast<engine::PadButton>(i);
-        SDL_GameControllerButton code = pad_button(settings.pad[static_cast<size_t>(i)], engine::default_pad_binding(b));
+        SDL_GameControllerButton code =
+            pad_button(settings.pad[static_cast<size_t>(i)], engine::default_pad_binding(b));
         if (code != SDL_CONTROLLER_BUTTON_INVALID) out.pad.emplace_back(code, b);
     }
     return out;

@@ -12,12 +12,13 @@ namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kDefaultKeys = {"Left", "Right", "Up",     "Down",  "Space",
                                                                   "Z",    "X",     "Return", "Escape"};
-constexpr std::array<std::string_view, kPadButtonCount> kDefaultPad = {"a",      "x",       "start", "dpleft",
+constexpr std::array<std::string_view, kPadButtonCount> kDefaultPad = {"a",       "x",    "start",  "dpleft",
                                                                        "dpright", "dpup", "dpdown", "b"};
 constexpr std::array<std::string_view, 3> kTouchNames = {"auto", "on", "off"};
 
 // Section names and the longest binding we keep (a name longer than any key's is junk).
-constexpr std::string_view kSound = "sound", kDisplay = "display", kTouch = "touch", kKeys = "keys", kPad = "pad";
+constexpr std::string_view kSound = "sound", kDisplay = "display", kTouch = "touch", kKeys = "keys",
+                           kPad = "pad";
 constexpr std::size_t kMaxBindingLength = 32;
 
 int read_volume(const IniFile& f, std::string_view key) {
@@ -35,8 +36,8 @@ bool printable(std::string_view s) {
 
 // Every binding present, printable and distinct, Escape where it belongs; else the defaults.
 template <size_t N, typename NameOf>
-void read_bindings(const IniFile& f, std::string_view section, std::array<std::string, N>& out, NameOf name_of,
-                   const std::array<std::string_view, N>& defaults) {
+void read_bindings(const IniFile& f, std::string_view section, std::array<std::string, N>& out,
+                   NameOf name_of, const std::array<std::string_view, N>& defaults) {
     std::array<std::string, N> read;
     std::set<std::string> seen;
     for (size_t i = 0; i < N; ++i) {
@@ -103,7 +104,8 @@ bool store_settings(const std::filesystem::path& data_dir, const Settings& s) {
     f.write(kDisplay, "integer scaling", s.integer_scaling ? 1 : 0);
     f.write_text(kTouch, "buttons", touch_name(s.touch));
     for (size_t i = 0; i < s.keys.size(); ++i) f.write_text(kKeys, key_name(static_cast<Key>(i)), s.keys[i]);
-    for (size_t i = 0; i < s.pad.size(); ++i) f.write_text(kPad, pad_button_name(static_cast<PadButton>(i)), s.pad[i]);
+    for (size_t i = 0; i < s.pad.size(); ++i)
+        f.write_text(kPad, pad_button_name(static_cast<PadButton>(i)), s.pad[i]);
     return f.store();
 }
 
