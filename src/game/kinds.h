@@ -156,6 +156,11 @@ enum : engine::KindId {
     leaderboards,
     service_panel,
     service_toast,
+    // The options: the gear on the title, the gear on the paused screen and their board
+    // (src/menus/options.cpp).
+    options,
+    pause_options,
+    options_panel,
     // The upgrades shop (src/menus/shop.cpp).
     jump_upgrade,
     run_upgrade,

@@ -14,6 +14,7 @@
 #include "game/kinds.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "menus/options.h"
 
 namespace game {
 
@@ -99,6 +100,7 @@ void pausemenu_create(World& w, Entity& e) {
     w.create(k::info, v.left + 60, v.top + 560);
     w.create(k::tip, v.left + 1060, v.top + 560);
     w.create(k::shop, v.left + 880, v.top + 200);
+    add_pause_options(w, 200, 80);  // beside the sound toggle
 }
 
 // Strict bounds: a pointer exactly on an edge hits nothing.

@@ -29,7 +29,7 @@ constexpr int kPanelDepth = -3000;
 
 // The room's buttons under the board take no press while it is up.
 constexpr engine::KindId kUnderPanel[] = {k::single_player, k::gotoshop, k::exit, k::goto_credits,
-                                          k::achievements, k::leaderboards};
+                                          k::achievements, k::leaderboards, k::options};
 
 LocalGameService* local(World& w) { return dynamic_cast<LocalGameService*>(w.game_service()); }
 

@@ -9,6 +9,7 @@
 #include "level/goals.h"
 #include "level/pickups.h"
 #include "menus/front.h"
+#include "menus/options.h"
 #include "menus/overlays.h"
 #include "menus/pause.h"
 #include "menus/results.h"
@@ -70,6 +71,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_shop_kinds(t, sprites);
     register_service_kinds(t, sprites);
     register_overlay_kinds(t, sprites);
+    register_options_kinds(t, sprites);
     register_net_kinds(t, sprites);
     net::set_traversal_maker([] { return skarn::make_skarn_traversal(); });
     t.finish();

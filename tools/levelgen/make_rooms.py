@@ -270,7 +270,7 @@ def menu_room(name):
         return screen_room(name, 1, ["place stop_music 0 0", "place title 600 190", "place single_player 480 380",
                                      "place gotoshop 560 520", "place exit 1100 20",
                                      "place goto_credits 20 20", "place achievements 980 620",
-                                     "place leaderboards 1080 620"])
+                                     "place leaderboards 1080 620", "place options 880 620"])
     if name == "rm_credits":
         # The credits text, the maker's two pages, and the way back to the title.
         return screen_room(name, 1, ["place credits 0 0", "place facebook 980 620", "place twitter 1080 620",
