@@ -2,6 +2,7 @@
 // slots and finger numbers.
 #ifdef NR_HAVE_SDL
 
+#include "backend_sdl/sdl_bindings.h"
 #include "backend_sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,32 @@ TEST(SdlInput, WholeStepScalingKeepsPixelsSquareAndCentred) {
         EXPECT_EQ(box.x, c.x);
         EXPECT_EQ(box.y, c.y);
     }
+}
+
+// The physical keys each game key answers to, after the player rebinds: a taken key swapped, a
+// name SDL does not know back to the default, Escape and the keypad's Enter always theirs.
+TEST(SdlInput, BindingsMapThePlayersKeysOntoTheGamesKeys) {
+    engine::Settings s;
+    ASSERT_TRUE(engine::rebind_key(s, engine::Key::space, "W"));
+    ASSERT_TRUE(engine::rebind_key(s, engine::Key::up, "W"));  // up takes W, jump gets Up's old key
+    ASSERT_TRUE(engine::rebind_key(s, engine::Key::z, "no such key"));
+    ASSERT_TRUE(engine::rebind_pad(s, engine::PadButton::a, "y"));
+    sdl::Bindings b = sdl::make_bindings(s);
+    auto key_of = [&](SDL_Scancode code) {
+        for (auto [c, k] : b.keys) {
+            if (c == code) return static_cast<int>(k);
+        }
+        return -1;
+    };
+    EXPECT_EQ(key_of(SDL_SCANCODE_W), int(engine::Key::up));
+    EXPECT_EQ(key_of(SDL_SCANCODE_UP), int(engine::Key::space));
+    EXPECT_EQ(key_of(SDL_SCANCODE_SPACE), -1) << "no longer bound";
+    EXPECT_EQ(key_of(SDL_SCANCODE_Z), int(engine::Key::z)) << "an unknown name falls back to the default";
+    EXPECT_EQ(key_of(SDL_SCANCODE_ESCAPE), int(engine::Key::escape));
+    EXPECT_EQ(key_of(SDL_SCANCODE_KP_ENTER), int(engine::Key::enter));
+    bool y_jumps = false;
+    for (auto [c, p] : b.pad) y_jumps = y_jumps || (c == SDL_CONTROLLER_BUTTON_Y && p == engine::PadButton::a);
+    EXPECT_TRUE(y_jumps);
 }
 
 TEST(SdlInput, PadsTakeTheLowestFreeSlot) {
