@@ -133,6 +133,24 @@ TEST_F(Fixture, RoomStartFollowsPlacedCreationAndPersistentsGoAlong) {
     EXPECT_EQ(world.count(k_logger), 1);
 }
 
+// What goes along into the next room is filed in that room's grid: queries and the activity
+// window find it there although it has not moved.
+TEST_F(Fixture, AnEntityThatGoesAlongIsFoundInTheNextRoom) {
+    World world(kinds, sprites);
+    world.add_room(small_room("a"));
+    world.add_room(small_room("b"));
+    world.start();
+    Entity& b = world.create(k_block, 100, 100);
+    b.persistent = true;
+    world.goto_next_room();
+    world.step_frame();
+    ASSERT_EQ(world.room_index(), 1);
+    EXPECT_EQ(world.at_point(105, 105, k_solid), &b);
+    world.deactivate_all(nullptr);
+    world.activate_region({0, 0, 500, 500});
+    EXPECT_TRUE(b.active());
+}
+
 TEST_F(Fixture, ClassesNestAndIdsNeverDangle) {
     World world(kinds, sprites);
     world.add_room(small_room("a"));

@@ -129,6 +129,7 @@ void World::enter_room(int index, bool game_start) {
     for (uint32_t s : order_) {
         Entity& e = *slots_[s];
         set_active(e, true);
+        e.c0_ = -1;  // the new room's grid holds nothing yet
         refile(e);
     }
     view_.left = 0;
