@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,198 @@ TEST_F(Fixture, CollisionQueriesAgreeWithABruteForceScan) {
             want.push_back(o);
     }
     EXPECT_EQ(world.meeting(probe, 0, 0, k_solid), oldest(want));
+}
+
+// The activity window worked out from what changed must leave every entity as awake or asleep as
+// putting everything to sleep and waking the region and the classes again would: a twin world does
+// exactly that, and both live through the same frames of moves, creations, removals, changes of
+// kind and others' waking and sleeping.
+TEST_F(Fixture, TheActivityWindowAgreesWithSleepingAllAndWakingTheRegion) {
+    World fast(kinds, sprites), plain(kinds, sprites);
+    std::vector<World*> worlds{&fast, &plain};
+    for (World* w : worlds) {
+        w->add_room(small_room("a", 12000, 800));
+        w->start();
+    }
+    engine::Random rnd(11);
+    const KindId pick[] = {k_solid, k_block, k_walker, k_shell, k_logger};
+    std::vector<std::vector<Entity*>> all(2);
+    auto make = [&](KindId kind, double x, double y, double scale) {
+        for (size_t i = 0; i < 2; ++i) {
+            Entity& e = worlds[i]->create(kind, x, y);
+            e.xscale = scale;
+            worlds[i]->moved(e);
+            all[i].push_back(&e);
+        }
+    };
+    for (int i = 0; i < 600; ++i) make(pick[rnd.integer(4)], rnd.range(-100, 12100), rnd.range(-700, 900), rnd.range(-4, 4));
+    Entity* keep[2] = {&fast.create(k_npc, 0, 0), &plain.create(k_npc, 0, 0)};
+
+    double left = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        // Mostly a slide of a few pixels either way; now and then a jump, as at a restart.
+        left += rnd.integer(9) == 0 ? rnd.range(-5000, 5000) : rnd.range(-9, 9);
+        left = std::clamp(left, -600.0, 11000.0);
+        engine::Rect window{left, -600, left + 3000, 800};
+        fast.keep_awake(window, keep[0], {k_block, k_shell});
+        plain.deactivate_all(keep[1]);
+        plain.activate_region(window);
+        plain.activate_kind(k_block);
+        plain.activate_kind(k_shell);
+        for (size_t n = 0; n < all[0].size(); ++n) {
+            ASSERT_EQ(all[0][n]->active(), all[1][n]->active())
+                << "entity " << n << " at frame " << frame << " (" << all[0][n]->x << ", " << all[0][n]->y << ")";
+        }
+        // What others do between two windows, the same in both worlds.
+        for (int change = 0; change < 6; ++change) {
+            size_t n = static_cast<size_t>(rnd.integer(static_cast<int>(all[0].size()) - 1));
+            int what = rnd.integer(6);
+            double dx = rnd.range(-400, 400), scale = rnd.range(-4, 4);
+            for (size_t i = 0; i < 2; ++i) {
+                World& w = *worlds[i];
+                Entity& e = *all[i][n];
+                if (!e.alive()) continue;
+                if (what == 0) {
+                    e.x += dx;
+                    w.moved(e);
+                } else if (what == 1) {
+                    e.xscale = scale;  // the box changes with no move
+                    w.moved(e);
+                } else if (what == 2) {
+                    w.set_active(e, !e.active());
+                } else if (what == 3) {
+                    w.change_kind(e, e.kind == k_walker ? k_shell : k_walker);
+                } else if (what == 4) {
+                    w.destroy(e);
+                }
+            }
+            if (what == 5) make(pick[rnd.integer(4)], left + rnd.range(-1000, 4000), rnd.range(-700, 900), scale);
+        }
+        if (frame % 97 == 50) {
+            fast.deactivate_all(nullptr);
+            plain.deactivate_all(nullptr);
+        }
+        if (frame % 89 == 40) {
+            fast.activate_all();
+            plain.activate_all();
+        }
+    }
+}
+
+// A kind changed by another entity's handler takes part in the rest of the phase with its new
+// handlers, as it would had it been looked at afresh; in the drawing passes with no canvas too.
+TEST_F(Fixture, AKindChangedDuringAPhaseRunsItsNewHandlersInThatPhase) {
+    enum : KindId { k_changer = k_count, k_plain, k_plain2, k_busy };
+    auto& ch = kinds.define(k_changer, "changer");
+    ch.on.step = [](World& w, Entity&) {
+        if (Entity* p = w.first(k_plain)) w.change_kind(*p, k_busy);
+    };
+    ch.on.draw = [](World& w, Entity&) {
+        if (Entity* p = w.first(k_plain2)) w.change_kind(*p, k_busy);
+    };
+    kinds.define(k_plain, "plain").sprite = box16;
+    kinds.define(k_plain2, "plain2").sprite = box16;
+    auto& busy = kinds.define(k_busy, "busy", k_npc);
+    busy.sprite = box16;
+    busy.on.step = [](World&, Entity& e) { note(e, "busy-step"); };
+    busy.on.draw = [](World&, Entity& e) { note(e, "busy-draw"); };
+    kinds.finish();
+
+    World world(kinds, sprites);
+    world.add_room(small_room("a"));
+    world.start();
+    world.create(k_changer, 0, 0);
+    Entity& in_step = world.create(k_plain, 300, 300);
+    Entity& in_draw = world.create(k_plain2, 500, 500);
+    log.clear();
+    world.step_frame();
+    std::string a = std::to_string(in_step.serial), b = std::to_string(in_draw.serial);
+    EXPECT_EQ(log, (std::vector<std::string>{a + ":busy-step", a + ":busy-draw", b + ":busy-draw"}));
+    // Filed under the new kind: a class test finds it.
+    EXPECT_EQ(world.at_point(305, 305, k_npc), &in_step);
+}
+
+// A canvas that writes down the order sprites are drawn in.
+struct OrderCanvas : engine::NullCanvas {
+    void sprite(const engine::SpriteDraw& d) override { xs.push_back(d.x); }
+    std::vector<double> xs;
+};
+
+TEST_F(Fixture, DrawingGoesDeeperFirstAndOlderFirstAsDepthsChange) {
+    World world(kinds, sprites);
+    world.add_room(small_room("a"));
+    world.start();
+    OrderCanvas canvas;
+    world.set_canvas(&canvas);
+    Entity& a = world.create(k_solid, 1, 0);
+    Entity& b = world.create(k_solid, 2, 0);
+    Entity& c = world.create(k_solid, 3, 0);
+    auto frame = [&] {
+        canvas.xs.clear();
+        world.step_frame();
+        return canvas.xs;
+    };
+    EXPECT_EQ(frame(), (std::vector<double>{1, 2, 3}));
+    b.depth = 5;
+    EXPECT_EQ(frame(), (std::vector<double>{2, 1, 3}));
+    c.depth = 5;
+    a.depth = 9;
+    EXPECT_EQ(frame(), (std::vector<double>{1, 2, 3}));
+    world.create(k_solid, 4, 0).depth = 7;  // a newcomer takes its place at once
+    b.visible = false;
+    EXPECT_EQ(frame(), (std::vector<double>{1, 4, 3}));
+    world.set_active(a, false);
+    EXPECT_EQ(frame(), (std::vector<double>{4, 3}));
+
+    // With no canvas the drawing handlers run (they keep state) but nothing is drawn.
+    world.set_canvas(nullptr);
+    world.create(k_logger, 5, 0);
+    log.clear();
+    world.step_frame();
+    EXPECT_NE(std::find(log.begin(), log.end(), "5:draw"), log.end());
+    EXPECT_EQ(static_cast<engine::NullCanvas&>(world.canvas()).sprites, 0);
+}
+
+// The animation wraps to what the remainder of the frame count gives, whatever the speed.
+TEST_F(Fixture, TheAnimationWrapsToTheRemainder) {
+    World world(kinds, sprites);
+    world.add_room(small_room("a"));
+    world.start();
+    struct Case {
+        double index, speed, want;
+    } cases[] = {{3.6, 0.7, 0.3}, {3, 1, 0}, {0.5, 9.25, 1.75}, {0.2, -0.5, 3.7}, {1, -9, 0}};
+    for (const Case& c : cases) {
+        Entity& e = world.create(k_solid, 0, 0);  // four frames
+        e.image_index = c.index;
+        e.image_speed = c.speed;
+        world.step_frame();
+        EXPECT_NEAR(e.image_index, c.want, 1e-12) << c.index << " + " << c.speed;
+        EXPECT_DOUBLE_EQ(e.image_index, c.speed > 0 ? std::fmod(c.index + c.speed, 4) : e.image_index);
+        world.destroy(e);
+    }
+}
+
+// A box ending on a cell's edge is not filed in the next cell: half-open, as the boxes are.
+TEST(SpatialGrid, ABoxEndingOnACellEdgeStaysOutOfTheNextCell) {
+    engine::SpatialGrid grid;
+    grid.reset(640, 640);
+    Entity tile;
+    tile.kind = 0;
+    grid.refile(tile, {64, 64, 128, 128});
+    auto seen = [&](engine::Rect r) {
+        int n = 0;
+        grid.visit(r, [&](const engine::GridEntry&) { ++n; });
+        return n;
+    };
+    EXPECT_EQ(seen({0, 0, 640, 640}), 1) << "filed in one cell";
+    EXPECT_EQ(seen({128, 64, 192, 128}), 0);
+    EXPECT_EQ(seen({64, 128, 128, 192}), 0);
+    EXPECT_EQ(seen({127, 127, 127, 127}), 1);
+    int other_kind = 0;
+    grid.visit({0, 0, 640, 640}, [](KindId k) { return k != 0; }, [&](const engine::GridEntry&) { ++other_kind; });
+    EXPECT_EQ(other_kind, 0) << "a query for other kinds passes the tile's list by";
+    grid.remove(tile);
+    EXPECT_EQ(seen({0, 0, 640, 640}), 0);
 }
 
 TEST_F(Fixture, BoxDistanceAndMirroredBoxes) {

@@ -84,6 +84,11 @@ private:
     // test others against it, which holds because whatever moves an entity refiles it.
     Rect box_;
     bool has_box_ = false;
+    // What the box was worked out from when the entity was last filed: while these stay the same,
+    // the box does too, and refiling has nothing to do.
+    double filed_x_ = 0, filed_y_ = 0, filed_xscale_ = 0, filed_yscale_ = 0;
+    SpriteId filed_sprite_ = kNoSprite, filed_mask_ = kNoSprite;
+    uint32_t recheck_epoch_ = 0;  // already waiting for the activity window's next look
 };
 
 }  // namespace engine

@@ -32,8 +32,22 @@ void KindTable::finish() {
         }
     }
     has_timers_.assign(n, 0);
+    does_.assign(n, 0);
     for (size_t k = 0; k < n; ++k) {
-        for (Handler h : kinds_[k].on.timer) has_timers_[k] |= h != nullptr;
+        const Handlers& on = kinds_[k].on;
+        for (Handler h : on.timer) has_timers_[k] |= h != nullptr;
+        auto bit = [&](bool has, Does d) {
+            if (has) does_[k] = static_cast<uint16_t>(does_[k] | d);
+        };
+        bit(on.begin_step != nullptr, does_begin_step);
+        bit(on.step != nullptr, does_step);
+        bit(on.end_step != nullptr, does_end_step);
+        bit(has_timers_[k] != 0, does_timers);
+        bit(on.pointer_pressed || on.pointer_held || on.pointer_released, does_pointer);
+        bit(!on.contacts.empty(), does_contacts);
+        bit(on.draw != nullptr, does_draw);
+        bit(on.draw_end != nullptr, does_draw_end);
+        bit(on.draw_screen != nullptr, does_draw_screen);
     }
     for (size_t cls = 0; cls < n; ++cls) {
         for (size_t k = 0; k < n; ++k) {

@@ -81,6 +81,20 @@ struct Kind {
     DataFactory make_data = nullptr;  // none: the table's default
 };
 
+// The per-frame handlers a kind has, one bit each, so that a phase of the frame passes over the
+// entities of kinds that have nothing to do in it.
+enum Does : uint16_t {
+    does_begin_step = 1 << 0,
+    does_step = 1 << 1,
+    does_end_step = 1 << 2,
+    does_timers = 1 << 3,
+    does_pointer = 1 << 4,
+    does_contacts = 1 << 5,
+    does_draw = 1 << 6,
+    does_draw_end = 1 << 7,
+    does_draw_screen = 1 << 8,
+};
+
 class KindTable {
 public:
     // Declares kind `id` (ids are the game's own enumeration, dense from 0). Returns the record to
@@ -100,6 +114,8 @@ public:
     const std::vector<KindId>& members(KindId cls) const;
     // True when the kind handles at least one timer; only such kinds' timers count down.
     bool has_timers(KindId id) const { return id < has_timers_.size() && has_timers_[id]; }
+    // The kind's per-frame handlers (`Does` bits), as they were when the table was finished.
+    uint16_t does(KindId id) const { return id < does_.size() ? does_[id] : 0; }
 
     void set_default_data(DataFactory f) { default_data_ = f; }
     std::unique_ptr<EntityData> make_data(KindId id) const;
@@ -114,6 +130,7 @@ private:
     std::vector<uint8_t> is_a_;  // count_ x count_: row `kind`, column `cls`
     size_t count_ = 0;
     std::vector<uint8_t> has_timers_;
+    std::vector<uint16_t> does_;
     DataFactory default_data_ = nullptr;
 };
 

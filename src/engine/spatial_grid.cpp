@@ -18,24 +18,32 @@ void SpatialGrid::reset(double room_width, double room_height) {
     cells_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), {});
 }
 
+std::vector<GridEntry>& SpatialGrid::entries_of(Cell& cell, KindId kind) {
+    for (Bucket& b : cell) {
+        if (b.kind == kind) return b.entries;
+    }
+    cell.push_back({kind, {}});
+    return cell.back().entries;
+}
+
 void SpatialGrid::refile(Entity& e, const Rect& box) {
     int c0, r0, c1, r1;
     cells_of(box, c0, r0, c1, r1);
-    bool same_cells = c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_;
-    for (int row = r0; row <= r1; ++row) {
-        for (int col = c0; col <= c1; ++col) {
-            auto& cell = cells_[cell_index(row, col)];
-            if (same_cells) {
-                for (GridEntry& g : cell) {
+    if (c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_) {
+        for (int row = r0; row <= r1; ++row) {
+            for (int col = c0; col <= c1; ++col) {
+                for (GridEntry& g : entries_of(cells_[cell_index(row, col)], e.kind)) {
                     if (g.entity == &e) g.box = box;
                 }
             }
         }
+        return;
     }
-    if (same_cells) return;
     remove(e);
     for (int row = r0; row <= r1; ++row) {
-        for (int col = c0; col <= c1; ++col) cells_[cell_index(row, col)].push_back({box, &e});
+        for (int col = c0; col <= c1; ++col) {
+            entries_of(cells_[cell_index(row, col)], e.kind).push_back({box, &e});
+        }
     }
     e.c0_ = c0;
     e.r0_ = r0;
@@ -47,7 +55,7 @@ void SpatialGrid::remove(Entity& e) {
     if (e.c0_ < 0) return;
     for (int row = e.r0_; row <= e.r1_; ++row) {
         for (int col = e.c0_; col <= e.c1_; ++col) {
-            auto& cell = cells_[cell_index(row, col)];
+            auto& cell = entries_of(cells_[cell_index(row, col)], e.kind);
             auto it = std::find_if(cell.begin(), cell.end(), [&](const GridEntry& g) { return g.entity == &e; });
             if (it != cell.end()) {
                 *it = cell.back();

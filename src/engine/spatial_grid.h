@@ -2,10 +2,15 @@
 // A uniform grid over the room that files every entity by its collision box (or its position, when
 // it has no box), active or not, so that a query or an activation costs what lies near it, not what
 // the room holds. Entities outside the room are filed in the border cells. Each cell keeps the boxes
-// beside the entities, so a query rejects what it misses without touching the entity.
+// beside the entities, so a query rejects what it misses without touching the entity, and keeps them
+// in one list per kind, so a query for one class passes over a crowd of another without looking at
+// any of it.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/kind.h"
 
 namespace engine {
 
@@ -22,7 +27,8 @@ public:
     static constexpr double kMaxSide = 1 << 20;  // pixels along a side that the grid covers at most
 
     void reset(double room_width, double room_height);
-    // Files the entity under `box`, its collision box or the point where it stands.
+    // Files the entity under `box`, its collision box or the point where it stands, in the list of
+    // its kind. An entity that changes kind is removed first (under its old kind) and filed again.
     void refile(Entity& e, const Rect& box);
     void remove(Entity& e);
 
@@ -30,24 +36,29 @@ public:
     // such cells is visited once per cell (callers de-duplicate).
     template <class F>
     void visit(const Rect& r, F&& f) const {
-        int c0, r0, c1, r1;
-        cells_of(r, c0, r0, c1, r1);
-        for (int row = r0; row <= r1; ++row) {
-            for (int col = c0; col <= c1; ++col) {
-                for (const GridEntry& g : cells_[cell_index(row, col)]) f(g);
-            }
-        }
+        visit(r, [](KindId) { return true; }, f);
+    }
+    // As `visit`, only for the entries of kinds that `wanted(kind)` accepts.
+    template <class W, class F>
+    void visit(const Rect& r, W&& wanted, F&& f) const {
+        any(r, wanted, [&](const GridEntry& g) {
+            f(g);
+            return false;
+        });
     }
 
-    // As `visit`, stopping as soon as f returns true; returns whether it did.
-    template <class F>
-    bool any(const Rect& r, F&& f) const {
+    // As `visit` with a kind filter, stopping as soon as f returns true; returns whether it did.
+    template <class W, class F>
+    bool any(const Rect& r, W&& wanted, F&& f) const {
         int c0, r0, c1, r1;
         cells_of(r, c0, r0, c1, r1);
         for (int row = r0; row <= r1; ++row) {
             for (int col = c0; col <= c1; ++col) {
-                for (const GridEntry& g : cells_[cell_index(row, col)]) {
-                    if (f(g)) return true;
+                for (const Bucket& b : cells_[cell_index(row, col)]) {
+                    if (!wanted(b.kind)) continue;
+                    for (const GridEntry& g : b.entries) {
+                        if (f(g)) return true;
+                    }
                 }
             }
         }
@@ -58,21 +69,36 @@ private:
     size_t cell_index(int row, int col) const {
         return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
     }
+    struct Bucket {
+        KindId kind;
+        std::vector<GridEntry> entries;
+    };
+    using Cell = std::vector<Bucket>;
+
+    // The cells a box covers. Boxes are half-open, so a right or bottom edge on a cell's boundary
+    // does not reach into the next cell: a 64-pixel tile aligned to the grid lies in one cell.
     void cells_of(const Rect& r, int& c0, int& r0, int& c1, int& r1) const {
         c0 = index_of(r.left, cols_);
-        c1 = index_of(r.right, cols_);
         r0 = index_of(r.top, rows_);
-        r1 = index_of(r.bottom, rows_);
+        c1 = std::max(c0, index_of_end(r.right, cols_));
+        r1 = std::max(r0, index_of_end(r.bottom, rows_));
     }
-    // The cell along one axis: 0 and n - 1 are the rings outside the room.
+    // The cell along one axis that holds `v`: 0 and n - 1 are the rings outside the room.
     static int index_of(double v, int n) {
         if (!(v >= 0)) return 0;  // also catches NaN
         double c = v * (1 / kCell) + 1;
         return c >= n - 1 ? n - 1 : static_cast<int>(c);
     }
+    // The cell that holds the points just before `v`, the last one an edge at `v` covers.
+    static int index_of_end(double v, int n) {
+        if (!(v > 0)) return 0;
+        double c = std::ceil(v * (1 / kCell));
+        return c >= n - 1 ? n - 1 : static_cast<int>(c);
+    }
+    static std::vector<GridEntry>& entries_of(Cell& cell, KindId kind);
 
     int cols_ = 1, rows_ = 1;
-    std::vector<std::vector<GridEntry>> cells_ = std::vector<std::vector<GridEntry>>(1);
+    std::vector<Cell> cells_ = std::vector<Cell>(1);
 };
 
 }  // namespace engine

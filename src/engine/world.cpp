@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -126,6 +127,7 @@ void World::enter_room(int index, bool game_start) {
     draw_enabled = true;  // whatever switched drawing off went with the old room
     const RoomDef& r = room();
     grid_.reset(r.width, r.height);
+    window_valid_ = false;
     for (uint32_t s : order_) {
         Entity& e = *slots_[s];
         set_active(e, true);
@@ -207,6 +209,7 @@ Entity& World::spawn(KindId kind, double x, double y) {
     e.listed_ = true;
     added_.push_back(slot);
     active_dirty_ = true;
+    recheck(e);
     return e;
 }
 
@@ -252,7 +255,13 @@ void World::change_kind(Entity& e, KindId kind) {
     auto at = std::lower_bound(list.begin(), list.end(), e.serial,
                                [&](uint32_t s, uint64_t serial) { return slots_[s]->serial < serial; });
     list.insert(at, e.id.slot);
+    // The grid files by kind: the entity moves to its new kind's lists, where it stood.
+    grid_.remove(e);
     e.kind = kind;
+    grid_.refile(e, e.box_);
+    recheck(e);
+    ++kind_changes_;
+    phase_lists_valid_ = false;
     if (!e.data) e.data = kinds_.make_data(kind);
     const Kind& k = kinds_.get(kind);
     // The new kind's picture, where it has one of its own; the animation frame stays.
@@ -331,7 +340,7 @@ Entity* World::first_member(KindId cls) {
 
 // --- Activation ----------------------------------------------------------------------------------
 
-void World::set_active(Entity& e, bool on) {
+void World::settle(Entity& e, bool on) {
     if (e.active_ == on || (on && !e.alive_)) return;
     e.active_ = on;
     active_dirty_ = true;
@@ -341,15 +350,92 @@ void World::set_active(Entity& e, bool on) {
     }
 }
 
+void World::set_active(Entity& e, bool on) {
+    if (e.active_ == on || (on && !e.alive_)) return;
+    settle(e, on);
+    recheck(e);
+}
+
 void World::deactivate_all(const Entity* except) {
     // Only the listed entities are walked: the cost follows what is awake, not what the room holds.
     for (const auto* list : {&active_, &added_}) {
         for (uint32_t s : *list) {
             Entity& e = *slots_[s];
-            if (&e != except) e.active_ = false;
+            if (&e == except || !e.active_) continue;
+            e.active_ = false;
+            recheck(e);
         }
     }
     active_dirty_ = true;
+}
+
+namespace {
+
+constexpr size_t kMaxRecheck = 4096;  // beyond this the next window starts afresh
+
+// Whether an activity window holds what was filed with this box (a point, for no box).
+bool lies_in(const Rect& r, bool has_box, const Rect& box) {
+    return has_box ? r.overlaps(box) : r.contains(box.left, box.top);
+}
+
+}  // namespace
+
+void World::recheck(Entity& e) {
+    if (!window_valid_ || e.recheck_epoch_ == window_epoch_) return;
+    if (recheck_.size() >= kMaxRecheck) {
+        window_valid_ = false;
+        recheck_.clear();
+        return;
+    }
+    e.recheck_epoch_ = window_epoch_;
+    recheck_.push_back(e.id);
+}
+
+void World::keep_awake(const Rect& r, const Entity* keep, std::initializer_list<KindId> classes) {
+    auto wanted = [&](const Entity& e) {
+        if (lies_in(r, e.has_box_, e.box_)) return true;
+        for (KindId c : classes) {
+            if (kinds_.is_a(e.kind, c)) return true;
+        }
+        return false;
+    };
+    auto decide = [&](Entity& e) {
+        if (&e != keep) settle(e, e.alive_ && wanted(e));
+    };
+    EntityId keep_id = keep ? keep->id : kNoEntity;
+    bool same = window_valid_ && keep_id == window_keep_ && r.top == window_.top && r.bottom == window_.bottom &&
+                std::equal(classes.begin(), classes.end(), window_classes_.begin(), window_classes_.end());
+    if (same) {
+        // Only what changed can have changed its answer: the columns the window entered or left, and
+        // whatever was woken, put to sleep, created or moved across the edge since the last call.
+        const Rect& p = window_;
+        std::array<Rect, 4> strips{{{r.left, r.top, std::min(r.right, p.left), r.bottom},
+                                    {std::max(r.left, p.right), r.top, r.right, r.bottom},
+                                    {p.left, p.top, std::min(p.right, r.left), p.bottom},
+                                    {std::max(p.left, r.right), p.top, p.right, p.bottom}}};
+        for (const Rect& strip : strips) {
+            if (strip.right > strip.left) grid_.visit(strip, [&](const GridEntry& g) { decide(*g.entity); });
+        }
+        for (EntityId id : recheck_) {
+            if (Entity* e = get(id)) decide(*e);
+        }
+    } else {
+        for (const auto* list : {&active_, &added_}) {
+            for (size_t i = 0; i < list->size(); ++i) decide(*slots_[(*list)[i]]);
+        }
+        grid_.visit(r, [&](const GridEntry& g) { decide(*g.entity); });
+        for (KindId c : classes) {
+            for (KindId k : kinds_.members(c)) {
+                for (uint32_t s : by_kind_[k]) decide(*slots_[s]);
+            }
+        }
+    }
+    recheck_.clear();
+    ++window_epoch_;
+    window_ = r;
+    window_valid_ = true;
+    window_keep_ = keep_id;
+    window_classes_.assign(classes.begin(), classes.end());
 }
 
 void World::activate_all() {
@@ -360,13 +446,22 @@ void World::activate_all() {
 
 void World::compact_active() {
     if (!active_dirty_) return;
+    bool dropped = false;
     auto drop = [&](uint32_t s) {
         Entity& e = *slots_[s];
         if (e.active_) return false;
         e.listed_ = false;
+        dropped = true;
         return true;
     };
     active_.erase(std::remove_if(active_.begin(), active_.end(), drop), active_.end());
+    if (dropped) phase_lists_valid_ = false;
+    if (dropped) {
+        // The drawing order holds the same entities as the active list.
+        depth_order_.erase(std::remove_if(depth_order_.begin(), depth_order_.end(),
+                                          [&](uint32_t s) { return !slots_[s]->listed_; }),
+                           depth_order_.end());
+    }
     added_.erase(std::remove_if(added_.begin(), added_.end(), drop), added_.end());
     if (!added_.empty()) {
         auto older = [&](uint32_t a, uint32_t b) { return slots_[a]->serial < slots_[b]->serial; };
@@ -374,6 +469,16 @@ void World::compact_active() {
         size_t mid = active_.size();
         active_.insert(active_.end(), added_.begin(), added_.end());
         std::inplace_merge(active_.begin(), active_.begin() + static_cast<long>(mid), active_.end(), older);
+        phase_lists_valid_ = false;
+        // The newcomers join the drawing order in their place; where depths changed meanwhile the
+        // order is sorted again when it is drawn.
+        auto drawn = [&](uint32_t a, uint32_t b) { return drawn_before(a, b); };
+        std::sort(added_.begin(), added_.end(), drawn);
+        mid = depth_order_.size();
+        depth_order_.insert(depth_order_.end(), added_.begin(), added_.end());
+        if (std::is_sorted(depth_order_.begin(), depth_order_.begin() + static_cast<long>(mid), drawn))
+            std::inplace_merge(depth_order_.begin(), depth_order_.begin() + static_cast<long>(mid), depth_order_.end(),
+                               drawn);
         added_.clear();
     }
     active_dirty_ = false;
@@ -392,6 +497,25 @@ void World::activate_kind(KindId cls) {
     for (KindId k : kinds_.members(cls)) {
         for (uint32_t s : by_kind_[k]) set_active(*slots_[s], true);
     }
+}
+
+const std::vector<uint32_t>& World::phase_list(Does phase) {
+    static constexpr std::array<Does, kPhaseLists> kPhases{does_begin_step, does_step, does_end_step, does_timers,
+                                                           does_pointer};
+    compact_active();
+    if (!phase_lists_valid_) {
+        for (auto& list : phase_lists_) list.clear();
+        for (uint32_t s : active_) {
+            uint16_t does = kinds_.does(slots_[s]->kind);
+            if (!does) continue;
+            for (size_t p = 0; p < kPhases.size(); ++p) {
+                if (does & kPhases[p]) phase_lists_[p].push_back(s);
+            }
+        }
+        phase_lists_valid_ = true;
+    }
+    size_t p = static_cast<size_t>(std::find(kPhases.begin(), kPhases.end(), phase) - kPhases.begin());
+    return phase_lists_[p];
 }
 
 void World::snapshot_active(std::vector<uint32_t>& out) {
@@ -417,12 +541,19 @@ Rect World::box(const Entity& e) const {
     return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-void World::refile(Entity& e) {
+void World::refile_changed(Entity& e) {
+    e.filed_x_ = e.x;
+    e.filed_y_ = e.y;
+    e.filed_xscale_ = e.xscale;
+    e.filed_yscale_ = e.yscale;
+    e.filed_sprite_ = e.sprite;
+    e.filed_mask_ = e.mask;
     bool with_box = has_box(e);
     Rect b = with_box ? box(e) : Rect{e.x, e.y, e.x, e.y};
     bool same = e.c0_ >= 0 && with_box == e.has_box_ && b.left == e.box_.left && b.top == e.box_.top &&
                 b.right == e.box_.right && b.bottom == e.box_.bottom;
     if (same) return;  // most entities have not moved since they were last filed
+    if (window_valid_ && lies_in(window_, with_box, b) != lies_in(window_, e.has_box_, e.box_)) recheck(e);
     e.has_box_ = with_box;
     e.box_ = b;
     grid_.refile(e, b);
@@ -447,12 +578,12 @@ void World::all_meeting(const Entity& e, double dx, double dy, KindId cls, std::
     Rect r = box(e).moved(dx, dy);
     if (r.empty()) return;
     uint32_t stamp = ++stamp_;
-    grid_.visit(r, [&](const GridEntry& g) {
+    grid_.visit(r, member_of(cls), [&](const GridEntry& g) {
         if (!r.overlaps(g.box)) return;
         Entity& o = *g.entity;
         if (o.stamp_ == stamp) return;
         o.stamp_ = stamp;
-        if (&o != &e && o.active_ && o.has_box_ && kinds_.is_a(o.kind, cls)) out.push_back(&o);
+        if (&o != &e && o.active_ && o.has_box_) out.push_back(&o);
     });
     std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->serial < b->serial; });
 }
@@ -462,10 +593,10 @@ Entity* World::meeting(const Entity& e, double dx, double dy, KindId cls) {
     Rect r = box(e).moved(dx, dy);
     if (r.empty()) return nullptr;
     Entity* best = nullptr;
-    grid_.visit(r, [&](const GridEntry& g) {
+    grid_.visit(r, member_of(cls), [&](const GridEntry& g) {
         if (!r.overlaps(g.box)) return;
         Entity& o = *g.entity;
-        if (&o == &e || !o.active_ || !o.has_box_ || !kinds_.is_a(o.kind, cls)) return;
+        if (&o == &e || !o.active_ || !o.has_box_) return;
         if (!best || o.serial < best->serial) best = &o;
     });
     return best;
@@ -475,19 +606,19 @@ bool World::meets(const Entity& e, double dx, double dy, KindId cls) {
     if (!has_box(e)) return false;
     Rect r = box(e).moved(dx, dy);
     if (r.empty()) return false;
-    return grid_.any(r, [&](const GridEntry& g) {
+    return grid_.any(r, member_of(cls), [&](const GridEntry& g) {
         if (!r.overlaps(g.box)) return false;
         const Entity& o = *g.entity;
-        return &o != &e && o.active_ && o.has_box_ && kinds_.is_a(o.kind, cls);
+        return &o != &e && o.active_ && o.has_box_;
     });
 }
 
 Entity* World::at_point(double x, double y, KindId cls) {
     Entity* best = nullptr;
-    grid_.visit({x, y, x, y}, [&](const GridEntry& g) {
+    grid_.visit({x, y, x, y}, member_of(cls), [&](const GridEntry& g) {
         if (!g.box.contains(x, y)) return;
         Entity& o = *g.entity;
-        if (!o.active_ || !o.has_box_ || !kinds_.is_a(o.kind, cls)) return;
+        if (!o.active_ || !o.has_box_) return;
         if (!best || o.serial < best->serial) best = &o;
     });
     return best;
@@ -496,10 +627,10 @@ Entity* World::at_point(double x, double y, KindId cls) {
 Entity* World::in_rect(const Rect& r, KindId cls, const Entity* except) {
     if (r.empty()) return nullptr;
     Entity* best = nullptr;
-    grid_.visit(r, [&](const GridEntry& g) {
+    grid_.visit(r, member_of(cls), [&](const GridEntry& g) {
         if (!r.overlaps(g.box)) return;
         Entity& o = *g.entity;
-        if (&o == except || !o.active_ || !o.has_box_ || !kinds_.is_a(o.kind, cls)) return;
+        if (&o == except || !o.active_ || !o.has_box_) return;
         if (!best || o.serial < best->serial) best = &o;
     });
     return best;
@@ -562,13 +693,13 @@ void World::step_frame() {
         e.xprevious = e.x;
         e.yprevious = e.y;
     }
-    run_phase(&Handlers::begin_step);
+    run_phase(&Handlers::begin_step, does_begin_step);
     run_timers();
     run_pointer_events();
-    run_phase(&Handlers::step);
+    run_phase(&Handlers::step, does_step);
     run_motion();
     run_contacts();
-    run_phase(&Handlers::end_step);
+    run_phase(&Handlers::end_step, does_end_step);
     // The animation moves on after the end step, so the frame an entity is drawn with is the one its
     // end step saw plus its speed; an animation that wraps fires its animation end here, before drawing.
     run_animation();
@@ -578,8 +709,8 @@ void World::step_frame() {
     end_of_frame();
 }
 
-void World::run_phase(Phase which) {
-    walk_active([&](Entity& e) {
+void World::run_phase(Phase which, Does does) {
+    walk_active(does, [&](Entity& e) {
         Handler h = kinds_.get(e.kind).on.*which;
         if (!h) return;
         h(*this, e);
@@ -588,7 +719,7 @@ void World::run_phase(Phase which) {
 }
 
 void World::run_timers() {
-    walk_active([&](Entity& e) {
+    walk_active(does_timers, [&](Entity& e) {
         if (!kinds_.has_timers(e.kind)) return;
         for (int t = 0; t < kTimerCount && e.active(); ++t) {
             int& timer = e.timer[static_cast<size_t>(t)];
@@ -606,7 +737,7 @@ void World::run_pointer_events() {
     bool pressed = input_.pointer_pressed(), held = input_.pointer_held(), released = input_.pointer_released();
     if (!pressed && !held && !released) return;
     double px = pointer_room_x(), py = pointer_room_y();
-    walk_active([&](Entity& e) {
+    walk_active(does_pointer, [&](Entity& e) {
         const Handlers& on = kinds_.get(e.kind).on;
         if (!on.pointer_pressed && !on.pointer_held && !on.pointer_released) return;
         if (!has_box(e) || !box(e).contains(px, py)) return;
@@ -645,13 +776,17 @@ void World::run_motion() {
 
 void World::run_contacts() {
     std::vector<Entity*> found;
+    // Every active entity is refiled at its turn, those with no contacts too: whatever another one
+    // moved earlier in the frame is filed where it now stands before the rest look for it.
     walk_active([&](Entity& e) {
-        for (const Contact& c : kinds_.get(e.kind).on.contacts) {
-            if (!e.active()) break;
-            all_meeting(e, 0, 0, c.with, found);
-            for (Entity* o : found) {
+        if (kinds_.does(e.kind) & does_contacts) {
+            for (const Contact& c : kinds_.get(e.kind).on.contacts) {
                 if (!e.active()) break;
-                if (o->active()) c.handler(*this, e, *o);
+                all_meeting(e, 0, 0, c.with, found);
+                for (Entity* o : found) {
+                    if (!e.active()) break;
+                    if (o->active()) c.handler(*this, e, *o);
+                }
             }
         }
         if (e.alive_) refile(e);
@@ -666,7 +801,9 @@ void World::run_animation() {
         e.image_index += e.image_speed;
         bool wrapped = false;
         if (e.image_index >= n) {
-            e.image_index = std::fmod(e.image_index, n);
+            // Past the end by less than a round (always, for a speed under the frame count): the
+            // subtraction is exact and gives what the remainder would.
+            e.image_index = e.image_index < 2.0 * n ? e.image_index - n : std::fmod(e.image_index, n);
             wrapped = true;
         } else if (e.image_index < 0) {
             e.image_index = std::fmod(e.image_index, n) + n;
@@ -703,30 +840,72 @@ void World::draw_self(const Entity& e) {
     canvas_->sprite(d);
 }
 
+bool World::drawn_before(uint32_t a, uint32_t b) const {
+    const Entity& x = *slots_[a];
+    const Entity& y = *slots_[b];
+    return x.depth != y.depth ? x.depth > y.depth : x.serial < y.serial;
+}
+
 void World::draw() {
     Canvas& c = *canvas_;
+    // With no front end nothing is seen: the drawing handlers still run (some keep state), the
+    // sprites and the room colour are left out.
+    bool seen = canvas_ != &null_canvas_;
     c.begin_frame(view_.left, view_.top, view_.width, view_.height);
     c.set_camera(view_.left, view_.top);
-    c.fill_rect(view_.left, view_.top, view_.left + view_.width, view_.top + view_.height,
-                room().background_colour, 1);
-    // Deeper first; the active list is in creation order, which a stable sort keeps among equals.
+    if (seen)
+        c.fill_rect(view_.left, view_.top, view_.left + view_.width, view_.top + view_.height,
+                    room().background_colour, 1);
+    // Deeper first, older first among equals. The order is kept from frame to frame and sorted again
+    // only when a depth changed or entities woke up.
     compact_active();
+    // The visible ones in drawing order. Unseen, only the entities with a drawing handler have
+    // anything to do (`busy`); until a kind changes under the passes, which may give any one a handler.
     auto& order = scratch_found_;
-    order.clear();
-    for (uint32_t s : active_) {
-        Entity* e = slots_[s].get();
-        if (e->visible) order.push_back(e);
+    auto& busy = scratch_busy_;
+    bool only_busy = !seen;
+    auto in_order = [&] {
+        order.clear();
+        busy.clear();
+        int depth = std::numeric_limits<int>::max();
+        uint64_t serial = 0;
+        for (uint32_t s : depth_order_) {
+            Entity* e = slots_[s].get();
+            if (e->depth > depth || (e->depth == depth && e->serial < serial)) return false;  // a depth changed
+            depth = e->depth;
+            serial = e->serial;
+            if (!e->visible) continue;
+            if (only_busy && (kinds_.does(e->kind) & (does_draw | does_draw_end | does_draw_screen)))
+                busy.push_back(order.size());
+            order.push_back(e);
+        }
+        return true;
+    };
+    if (!in_order()) {
+        std::sort(depth_order_.begin(), depth_order_.end(), [&](uint32_t a, uint32_t b) { return drawn_before(a, b); });
+        in_order();
     }
-    auto deeper = [](const Entity* a, const Entity* b) { return a->depth > b->depth; };
-    if (!std::is_sorted(order.begin(), order.end(), deeper)) std::stable_sort(order.begin(), order.end(), deeper);
+    auto turn = [&](Entity* e, Handler Handlers::*which, bool draw_sprite_by_default) {
+        if (!e->active()) return;
+        Handler h = kinds_.get(e->kind).on.*which;
+        if (h) {
+            h(*this, *e);
+        } else if (draw_sprite_by_default && seen) {
+            draw_self(*e);
+        }
+    };
     auto pass = [&](Handler Handlers::*which, bool draw_sprite_by_default) {
-        for (Entity* e : order) {
-            if (!e->active()) continue;
-            Handler h = kinds_.get(e->kind).on.*which;
-            if (h) {
-                h(*this, *e);
-            } else if (draw_sprite_by_default) {
-                draw_self(*e);
+        if (!only_busy) {
+            for (Entity* e : order) turn(e, which, draw_sprite_by_default);
+            return;
+        }
+        uint64_t changes = kind_changes_;
+        for (size_t i : busy) {
+            turn(order[i], which, draw_sprite_by_default);
+            if (kind_changes_ != changes) {
+                for (size_t j = i + 1; j < order.size(); ++j) turn(order[j], which, draw_sprite_by_default);
+                only_busy = false;
+                return;
             }
         }
     };

@@ -1,6 +1,9 @@
 #pragma once
 // The world runs one room at a time, a frame at a time. `step_frame` is the frame loop; read it first.
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -161,6 +164,12 @@ public:
     void activate_kind(KindId cls);
     void activate_all();
     void set_active(Entity& e, bool on);
+    // An activity window: afterwards exactly these are awake: `keep` (left as it is), whatever lies
+    // in `r` (found as `activate_region` finds it) and the members of `classes`; everything else
+    // sleeps. The same as `deactivate_all(keep)`, `activate_region(r)` and `activate_kind` of each
+    // class, but a window that slides along a little each frame costs the columns it entered and
+    // left, and what changed meanwhile, not the whole region again.
+    void keep_awake(const Rect& r, const Entity* keep, std::initializer_list<KindId> classes);
 
     // --- Collision ------------------------------------------------------------------------------
     bool has_box(const Entity& e) const;
@@ -198,7 +207,7 @@ public:
 private:
     using Phase = Handler Handlers::*;
     void measure_rate();
-    void run_phase(Phase which);
+    void run_phase(Phase which, Does does);
     void run_timers();
     void run_pointer_events();
     void run_motion();
@@ -226,11 +235,57 @@ private:
         }
         slots.swap(scratch_phase_);
     }
+    // The same walk for a phase only some kinds take part in (`wanted`, `Does` bits): the entities
+    // whose kind has none of them are passed over without a look. An entity that changes kind during
+    // the walk may gain a handler, so from then on the walk looks at every entity again; `f` checks
+    // the handler of the kind the entity has when its turn comes.
+    template <class F>
+    void walk_active(Does wanted, F&& f) {
+        std::vector<uint32_t> all, some;
+        all.swap(scratch_phase_);
+        some.swap(scratch_some_);
+        snapshot_active(all);
+        some = phase_list(wanted);
+        uint64_t changes = kind_changes_;
+        for (size_t i = 0; i < some.size(); ++i) {
+            Entity* e = slots_[some[i]].get();
+            if (!e) continue;
+            uint64_t serial = e->serial;
+            if (e->active()) f(*e);
+            if (kind_changes_ != changes) {
+                // Everything after this entity, in creation order, as the plain walk would see it.
+                auto rest = std::upper_bound(all.begin(), all.end(), serial,
+                                             [&](uint64_t v, uint32_t s) { return v < slots_[s]->serial; });
+                for (; rest != all.end(); ++rest) {
+                    Entity* o = slots_[*rest].get();
+                    if (o && o->active()) f(*o);
+                }
+                break;
+            }
+        }
+        all.swap(scratch_phase_);
+        some.swap(scratch_some_);
+    }
     void compact_active();
+    bool drawn_before(uint32_t a, uint32_t b) const;  // deeper first, then older
+    // The window's own activation, which needs no second look.
+    void settle(Entity& e, bool awake);
+    // Something the window decided may no longer hold for `e`: it is looked at in the next call.
+    void recheck(Entity& e);
     void collect(KindId cls, std::vector<uint32_t>& out) const;
     Rect box_or_point(const Entity& e) const;
-    void refile(Entity& e);
+    void refile(Entity& e) {
+        if (e.c0_ >= 0 && e.x == e.filed_x_ && e.y == e.filed_y_ && e.xscale == e.filed_xscale_ &&
+            e.yscale == e.filed_yscale_ && e.sprite == e.filed_sprite_ && e.mask == e.filed_mask_)
+            return;  // nothing the box depends on has changed since it was filed
+        refile_changed(e);
+    }
+    void refile_changed(Entity& e);
     Entity* best_of(std::vector<Entity*>& found);
+    // The grid's kind filter for a class test.
+    auto member_of(KindId cls) const {
+        return [this, cls](KindId k) { return kinds_.is_a(k, cls); };
+    }
 
     const KindTable& kinds_;
     const SpriteBank& sprites_;
@@ -273,12 +328,31 @@ private:
     std::vector<uint32_t> added_;
     bool active_dirty_ = false;
     std::vector<uint32_t> removed_;  // removed this frame, freed at its end
+    // The active entities again, deeper first and older first among equals (sorted again only when a
+    // depth changed), so drawing needs no sort of its own each frame.
+    std::vector<uint32_t> depth_order_;
+    // The last activity window, while what it decided still holds but for the entities in `recheck_`
+    // (woken or put to sleep by someone else, created, changed kind, or moved across its edge).
+    Rect window_;
+    bool window_valid_ = false;
+    EntityId window_keep_;
+    std::vector<KindId> window_classes_;
+    std::vector<EntityId> recheck_;
+    uint32_t window_epoch_ = 1;
     uint64_t next_serial_ = 1;
     int alive_count_ = 0;
     SpatialGrid grid_;
     mutable uint32_t stamp_ = 0;
-    std::vector<uint32_t> scratch_phase_;
+    std::vector<uint32_t> scratch_phase_, scratch_some_;
+    // The active list again, one list for each phase: the entities whose kind has that phase's
+    // handler. Made again when the active list or a kind changes.
+    const std::vector<uint32_t>& phase_list(Does phase);
+    static constexpr int kPhaseLists = 5;
+    std::array<std::vector<uint32_t>, kPhaseLists> phase_lists_;
+    bool phase_lists_valid_ = false;
+    uint64_t kind_changes_ = 0;  // counts `change_kind`, so a walk can tell that kinds changed under it
     std::vector<Entity*> scratch_found_;
+    std::vector<size_t> scratch_busy_;
 
     View view_;
     long frame_ = 0;

@@ -139,21 +139,13 @@ Signals read_signals(World& w) {
 
 void keep_activity_window(World& w, Entity& e) {
     const engine::View& v = w.view();
-    w.deactivate_all(&e);
-    w.activate_region({v.left - kWindowLeft, -kWindowAbove, v.left - kWindowLeft + kWindowWidth, w.room_height()});
-    w.activate_kind(k::control);
-    w.activate_kind(k::emptyhd);
-    w.activate_kind(k::piranha);
-    w.activate_kind(k::turnaround);
     // What falls out of the room stays awake wherever it is, so its own removal below the room fires:
     // the window ends at the room's bottom edge and would freeze it there for good.
-    w.activate_kind(k::npc_death);
-    w.activate_kind(k::spike);
-    w.activate_kind(k::star);
     // The enemies' shots and what they leave behind end by their own clocks (a lifetime, the fuse, an
     // animation): frozen outside the window, a dynamite fallen into a pit would lie there for good.
-    for (engine::KindId shot : {k::alien_fireball, k::snowball, k::rock, k::dinamite, k::explosion, k::hit})
-        w.activate_kind(shot);
+    w.keep_awake({v.left - kWindowLeft, -kWindowAbove, v.left - kWindowLeft + kWindowWidth, w.room_height()}, &e,
+                 {k::control, k::emptyhd, k::piranha, k::turnaround, k::npc_death, k::spike, k::star, k::alien_fireball,
+                  k::snowball, k::rock, k::dinamite, k::explosion, k::hit});
 }
 
 void face(Entity& e, const Fields& f) {

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The instructions one frame costs, exact from run to run: the game runs N+1 frames and 1 frame
+# under callgrind, and the difference divided by N is what a frame adds beyond start-up.
+#
+#   bench/callgrind_frame.sh window GAME [N]   a windowed hd_level frame (needs DISPLAY; run it under
+#                                              Xvfb), SDL's software renderer, the committed replay
+#   bench/callgrind_frame.sh logic GAME [N]    a headless hd_level16 frame: right and run held,
+#                                              a jump on a beat
+#
+# GAME is a Release build of nerlo-rummo. Prints "instructions per frame: X".
+set -euo pipefail
+mode=${1:?window or logic}
+game=${2:?the game}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+case "$mode" in
+    window)
+        n=${3:-600}
+        room=hd_level
+        replay="$root/tests/replays/hd_level.replay"
+        flags=(--renderer software)
+        "$game" --help | grep -q -- --renderer || flags=()  # builds from before the option was there
+        export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+        ;;
+    logic)
+        n=${3:-3599}
+        room=hd_level16
+        replay="$work/beat.replay"
+        flags=(--headless)
+        { echo "0 right down"; echo "0 z down"; for ((f = 20; f < n + 1; f += 40)); do echo "$f space down"; echo "$((f + 16)) space up"; done; } > "$replay"
+        ;;
+    *) echo "mode: window or logic" >&2; exit 2 ;;
+esac
+
+count() {  # FRAMES
+    rm -rf "$work/data"
+    valgrind --tool=callgrind --callgrind-out-file="$work/cg.$1.%p" "$game" "${flags[@]}" --seed 1 --room "$room" \
+        --frames "$1" --replay "$replay" --data-dir "$work/data" > /dev/null 2> "$work/log.$1"
+    # The display's libraries may start helper processes; the game is the first process.
+    local pid
+    pid=$(head -n 1 "$work/log.$1" | sed 's/^==\([0-9]*\)==.*/\1/')
+    grep -E '^(summary|totals):' "$work/cg.$1.$pid" | head -n 1 | awk '{print $2}'
+}
+
+one=$(count 1)
+many=$(count $((n + 1)))
+echo "frames: $n  start-up and one frame: $one  start-up and $((n + 1)) frames: $many"
+echo "instructions per frame: $(( (many - one) / n ))"
