@@ -21,8 +21,10 @@ case "$mode" in
         room=hd_level
         replay="$root/tests/replays/hd_level.replay"
         flags=(--renderer software)
-        "$game" --help | grep -q -- --renderer || flags=()  # builds from before the option was there
-        export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+        # Builds from before the option was there: SDL's software renderer drawing into the window's
+        # own pixels, as the option does.
+        "$game" --help | grep -q -- --renderer || flags=()
+        export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
         ;;
     logic)
         n=${3:-3599}

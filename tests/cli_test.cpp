@@ -55,7 +55,8 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
                    Case{"--headless --host 65536 --frames 1", "--host"},
                    Case{"--headless --join example.org:6510 --frames 1", "--join"},
                    Case{"--headless --join 10.0.0.1:99999 --frames 1", "--join"},
-                   Case{"--headless --join 10.0.0.1 --frames 1", "--join"}}) {
+                   Case{"--headless --join 10.0.0.1 --frames 1", "--join"},
+                   Case{"--headless --renderer fast --frames 1", "--renderer"}}) {
         Outcome r = run_game(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;

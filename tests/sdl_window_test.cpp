@@ -3,6 +3,7 @@
 #ifdef NR_HAVE_SDL
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "backend_sdl/sdl_frontend.h"
@@ -56,6 +57,34 @@ TEST_F(SdlWindow, DrawsIntoThePictureTheScreenshotReads) {
     std::string path = ::testing::TempDir() + "sdl_window_test.png";
     std::string error;
     EXPECT_TRUE(fe_->screenshot(path, error)) << error;
+    std::remove(path.c_str());
+}
+
+// A window of the game's size with the software renderer is drawn into straight; the screenshot
+// still holds the last frame, and the frame before leaves nothing behind.
+TEST_F(SdlWindow, TheScreenshotHoldsTheLastFrameDrawn) {
+    engine::Canvas& c = fe_->canvas();
+    std::string path = ::testing::TempDir() + "sdl_window_last.png";
+    for (engine::Colour colour : {0x102030u, 0x405060u}) {
+        engine::RawInput raw;
+        fe_->poll(raw);
+        c.begin_frame(0, 0, 1200, 720);
+        c.fill_rect(0, 0, 1200, 720, colour, 1);
+        if (colour == 0x405060u) c.fill_rect(0, 0, 100, 100, 0xFF0000, 1);
+        c.end_frame();
+    }
+    std::string error;
+    ASSERT_TRUE(fe_->screenshot(path, error)) << error;
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB888, 0);
+    auto at = [&](int x, int y) {
+        return static_cast<const Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(600, 360), 0x405060u);
+    EXPECT_EQ(at(50, 50), 0xFF0000u);
+    SDL_FreeSurface(rgb);
+    SDL_FreeSurface(shot);
     std::remove(path.c_str());
 }
 

@@ -49,6 +49,7 @@ struct Options {
     bool touch = false, frame_skip = false;
     std::string time_attack;
     bool input_display = false;
+    std::string renderer = "auto";
 };
 
 // Keeps real time: each frame's deadline is the start plus frames / rate, so there is no drift, and
@@ -227,6 +228,9 @@ int run(const Options& opt) {
     if (!opt.headless || !opt.screenshot.empty()) {
         sdl::FrontendOptions fo;
         fo.offscreen = opt.headless;
+        fo.renderer = opt.renderer == "software"      ? sdl::RendererChoice::software
+                      : opt.renderer == "accelerated" ? sdl::RendererChoice::accelerated
+                                                      : sdl::RendererChoice::automatic;
         std::string error;
         frontend = sdl::make_frontend(session->sprites(), fo, error);
         if (!frontend) {
@@ -351,6 +355,9 @@ int main(int argc, char** argv) try {
                    "check the run and print its frames at the goal");
     app.add_flag("--input-display", opt.input_display, "Draw the held directions, jump and run in a corner");
     app.add_flag("--realtime", opt.realtime, "Keep the room's frame rate when headless");
+    app.add_option("--renderer", opt.renderer,
+                   "What draws in the window: auto (the default), software or accelerated")
+        ->check(CLI::IsMember({"auto", "software", "accelerated"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

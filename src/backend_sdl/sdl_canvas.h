@@ -37,6 +37,8 @@ public:
     void draw_still(double dim) override;
 
     bool shader() const { return shader_; }
+    // Where the next frames are drawn: a render target, or null for the renderer's own target.
+    void set_picture(SDL_Texture* picture) { picture_ = picture; }
 
 private:
     int px(double room_x) const;  // room to picture pixels

@@ -8,6 +8,8 @@
 #include <bitset>
 #include <iostream>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "backend_sdl/sdl_atlas.h"
 #include "backend_sdl/sdl_bindings.h"
@@ -32,6 +34,23 @@ constexpr Sint16 kStickThreshold = 16000;                  // half way: the stic
 
 using engine::Key;
 using engine::PadButton;
+
+// Whether an OpenGL renderer draws through a software rasteriser: the name OpenGL gives its renderer.
+bool on_software_rasteriser(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+    if (!name) return false;
+    std::string_view n(reinterpret_cast<const char*>(name));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (n.find(soft) != std::string_view::npos) return true;
+    }
+    return false;
+}
 
 struct ControllerDeleter {
     void operator()(SDL_GameController* p) const { SDL_GameControllerClose(p); }
@@ -70,6 +89,9 @@ private:
     bool init_window(const FrontendOptions& options, std::string& error);
     void open_audio();
     void present(DialogPanel* overlay);
+    // Draws the frames straight into the window when nothing is gained by the picture in between:
+    // the software renderer, a window of the game's size and no prompt over the frame.
+    void choose_target();
     Letterbox window_box() const;
     // Quitting, the window, fullscreen and the gamepads: handled whatever else is going on.
     bool system_event(const SDL_Event& e);
@@ -89,6 +111,9 @@ private:
     SurfacePtr surface_;  // the picture when there is no window
     RendererPtr renderer_;
     TexturePtr picture_, compose_;
+    bool software_ = false;  // SDL's software renderer draws in the window
+    bool direct_ = false;    // this frame is drawn straight into the window, not into `picture_`
+    bool frame_in_picture_ = false;  // a direct frame was copied into `picture_` for a dialog over it
     SpriteAtlas atlas_;
     TextCache text_;
     UiSkin skin_;
@@ -172,13 +197,23 @@ bool SdlFrontend::init_window(const FrontendOptions& options, std::string& error
         return false;
     }
     SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 4, kScreenHeight / 4);
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    if (options.renderer != RendererChoice::software) {
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+        if (renderer_ && options.renderer == RendererChoice::automatic && on_software_rasteriser(renderer_.get()))
+            renderer_.reset();
+    }
+    if (!renderer_) {
+        // Into the window's own pixels, not into a texture of an OpenGL renderer behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    }
     if (!renderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     for (TexturePtr* t : {&picture_, &compose_}) {
         t->reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
                                    kScreenHeight));
@@ -233,12 +268,33 @@ Letterbox SdlFrontend::window_box() const {
     return fit_letterbox(w, h, whole_steps_);
 }
 
+void SdlFrontend::choose_target() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    direct_ = software_ && w == kScreenWidth && h == kScreenHeight && !dialogs_.showing();
+    frame_in_picture_ = false;
+    canvas_->set_picture(direct_ ? nullptr : picture_.get());
+}
+
 void SdlFrontend::present(DialogPanel* overlay) {
     if (offscreen_) {
         SDL_RenderFlush(renderer_.get());  // the frame is finished in the picture, not queued
         return;
     }
     SDL_Renderer* r = renderer_.get();
+    if (direct_ && !overlay) {
+        SDL_RenderPresent(r);  // the frame is in the window already
+        return;
+    }
+    if (direct_ && !frame_in_picture_) {
+        // A dialog over a frame drawn in the window: the frame goes into the picture once, and the
+        // dialog is composed over it as over any other frame.
+        std::vector<Uint32> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        SDL_SetRenderTarget(r, nullptr);
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4) == 0)
+            SDL_UpdateTexture(picture_.get(), nullptr, pixels.data(), kScreenWidth * 4);
+        frame_in_picture_ = true;
+    }
     SDL_Texture* shown = picture_.get();
     if (overlay) {
         if (!skin_tried_) {
@@ -251,14 +307,22 @@ void SdlFrontend::present(DialogPanel* overlay) {
         shown = compose_.get();
     }
     SDL_SetRenderTarget(r, nullptr);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
     Letterbox box = fit_letterbox(w, h, whole_steps_);
     SDL_Rect dst{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
                  static_cast<int>(std::lround(kScreenWidth * box.scale)),
                  static_cast<int>(std::lround(kScreenHeight * box.scale))};
+    // The picture is opaque: only the bars beside or above and below it are cleared.
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    const SDL_Rect bars[] = {{0, 0, dst.x, h},
+                             {dst.x + dst.w, 0, w - dst.x - dst.w, h},
+                             {0, 0, w, dst.y},
+                             {0, dst.y + dst.h, w, h - dst.y - dst.h}};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(r, &bar);
+    }
     SDL_RenderCopy(r, shown, nullptr, &dst);
     SDL_RenderPresent(r);
 }
@@ -437,6 +501,7 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
         device_event(e);
     }
     dialogs_.settle();
+    if (!offscreen_) choose_target();
 
     raw = engine::RawInput{};
     raw.window_width = kScreenWidth;
@@ -519,7 +584,13 @@ void SdlFrontend::dialog_closed() {
     fingers_.clear();
     finger_ids_.clear();
     // A dialog opened from a drawing handler leaves the frame to go on where it was.
-    SDL_SetRenderTarget(renderer_.get(), picture_.get());
+    if (direct_) {
+        SDL_SetRenderTarget(renderer_.get(), nullptr);
+        if (frame_in_picture_) SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, nullptr);
+        frame_in_picture_ = false;
+    } else {
+        SDL_SetRenderTarget(renderer_.get(), picture_.get());
+    }
 }
 
 bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
@@ -528,7 +599,7 @@ bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    SDL_SetRenderTarget(renderer_.get(), picture_.get());
+    SDL_SetRenderTarget(renderer_.get(), direct_ ? nullptr : picture_.get());
     if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
         error = std::string("cannot read the picture: ") + SDL_GetError();
         return false;

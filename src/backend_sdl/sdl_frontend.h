@@ -9,11 +9,17 @@
 
 namespace sdl {
 
+// Which of SDL's renderers draws in the window. `automatic` takes an accelerated one unless its only
+// OpenGL is a software rasteriser (a display with no graphics driver), where SDL's own software
+// renderer draws the same frames for a fraction of the work.
+enum class RendererChoice { automatic, software, accelerated };
+
 struct FrontendOptions {
     // No window: draw with the software renderer into a 1200x720 surface (headless screenshots,
     // tests). Dialogs answer at once with their default and print what they were asked.
     bool offscreen = false;
     std::string title = "Nerlo & Rummo";
+    RendererChoice renderer = RendererChoice::automatic;
 };
 
 // Returns null and sets `error` when SDL cannot start. `sprites` stays alive as long as the front end.

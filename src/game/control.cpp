@@ -1,5 +1,6 @@
 #include "game/control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/fields.h"
@@ -154,7 +155,10 @@ void draw_tiled_background(World& w, engine::SpriteId background, double x, doub
     engine::SpriteDraw d;
     d.sprite = background;
     d.y = y;
-    for (int k = 0; k * s.width <= w.room_width(); ++k) {
+    // Only the copies the view shows: the strips of the tile at its left and right edges.
+    const engine::View& v = w.view();
+    int first = std::max(0, static_cast<int>(std::floor((v.left - x) / s.width)));
+    for (int k = first; k * s.width <= w.room_width() && x + k * s.width < v.left + v.width; ++k) {
         d.x = x + k * s.width + s.origin_x;
         w.canvas().sprite(d);
     }
