@@ -4,9 +4,9 @@
 // in the ratio of 800 to 100.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "game/kinds.h"
 #include "session/session.h"

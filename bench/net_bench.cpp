@@ -84,14 +84,16 @@ void receive_path(benchmark::State& state) {
                     ch = static_cast<char>('0' + n % 64);
                     n /= 64;
                 }
-                net::fill_buffer(bytes, net::wrap_signed(hash, net::player_message(net::vorn_packet::PLAYERCONNECTED,
-                                                                                     "player01")));
+                net::fill_buffer(
+                    bytes, net::wrap_signed(
+                               hash, net::player_message(net::vorn_packet::PLAYERCONNECTED, "player01")));
                 break;
             }
             default:
-                net::fill_buffer(bytes, net::wrap_signed("ackackac", net::player_message(
-                                                                         net::vorn_packet::SIGNEDPACKET_ACCEPTED,
-                                                                         pending[client])));
+                net::fill_buffer(
+                    bytes,
+                    net::wrap_signed("ackackac", net::player_message(net::vorn_packet::SIGNEDPACKET_ACCEPTED,
+                                                                     pending[client])));
                 break;
         }
         deliver(client);

@@ -36,7 +36,8 @@ engine::Sprite make_sprite(const std::string& name, int w, int h, int frames, ui
                 if (body >= 90) {
                     solid = body == 100 || py >= h / 10 || (px / 4) % 3 == 0;
                 } else {
-                    double dx = (px + 0.5 - w / 2.0) / (k * w / 2.0), dy = (py + 0.5 - h / 2.0 - f) / (k * h / 2.0);
+                    double dx = (px + 0.5 - w / 2.0) / (k * w / 2.0),
+                           dy = (py + 0.5 - h / 2.0 - f) / (k * h / 2.0);
                     solid = dx * dx + dy * dy <= 1;
                 }
                 fr.pixels[static_cast<size_t>(py * w + px)] = solid ? ((x & 0xFFFFFF00u) | 0xFFu) : 0;
@@ -52,9 +53,11 @@ void BM_SoftwareFrame(benchmark::State& state) {
     engine::SpriteId bg = bank.add(make_sprite("bg", 1280, 720, 1, 1, 100));
     std::vector<engine::SpriteId> tiles, chars;
     for (int i = 0; i < 8; ++i) {
-        tiles.push_back(bank.add(make_sprite("tile" + std::to_string(i), 64, 64, 1, 10u + i, i % 2 ? 90 : 100)));
+        tiles.push_back(
+            bank.add(make_sprite("tile" + std::to_string(i), 64, 64, 1, 10u + i, i % 2 ? 90 : 100)));
     }
-    for (int i = 0; i < 6; ++i) chars.push_back(bank.add(make_sprite("char" + std::to_string(i), 128, 128, 4, 50u + i, 35)));
+    for (int i = 0; i < 6; ++i)
+        chars.push_back(bank.add(make_sprite("char" + std::to_string(i), 128, 128, 4, 50u + i, 35)));
     engine::SpriteId coin = bank.add(make_sprite("coin", 64, 64, 6, 99, 40));
 
     sdl::FrontendOptions o;
@@ -76,7 +79,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
         d.sprite = bg;
         d.x = left * 0.95;
         d.y = top;
-            c.sprite(d);
+        c.sprite(d);
         for (int i = 0; i < 500; ++i) {
             engine::SpriteDraw s;
             if (i < 300) {  // the ground: rows of tiles

@@ -27,8 +27,9 @@ namespace {
 // A flat room 40,000 pixels long with a coin in every other cell at the player's height.
 std::string coin_run_room() {
     constexpr int cells = 625;
-    std::string text = "room coin_run\nsize 40000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\n"
-                       "key C coinhd\nmap 0 0\n";
+    std::string text =
+        "room coin_run\nsize 40000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\n"
+        "key C coinhd\nmap 0 0\n";
     for (int r = 0; r < 8; ++r) text += "\n";
     std::string row(cells, '.');
     row[3] = 'P';
@@ -40,7 +41,8 @@ std::string coin_run_room() {
 
 std::filesystem::path bench_data_dir() {
     const char* chosen = std::getenv("NR_BENCH_DATA_DIR");
-    std::filesystem::path base = chosen && *chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
+    std::filesystem::path base =
+        chosen && *chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
     return base / ("nr-bench-save-" + std::to_string(::getpid()));
 }
 

@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(out.write(type, *v));
         const auto again = out.written();
         switch (type) {
-            case engine::DataType::boolean: check(again.size() == 1 && again[0] == (read_bytes[0] != 0)); break;
+            case engine::DataType::boolean:
+                check(again.size() == 1 && again[0] == (read_bytes[0] != 0));
+                break;
             case engine::DataType::f16:
                 check(again.size() == 2);
                 if (!is_half_nan(read_bytes)) check(std::memcmp(again.data(), read_bytes.data(), 2) == 0);

@@ -31,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 3: {
                 const std::uint8_t arg = i < size ? data[i++] : 0;
                 switch ((op >> 2) & 3) {
-                    case 0: m.on_datagram(fuzz::source_ip(arg), 40000 + (arg >> 2), fuzz::bytes_of({"reg\n\0", 5})); break;
+                    case 0:
+                        m.on_datagram(fuzz::source_ip(arg), 40000 + (arg >> 2),
+                                      fuzz::bytes_of({"reg\n\0", 5}));
+                        break;
                     case 1:
-                        m.on_datagram(fuzz::source_ip(arg), 40000 + (arg >> 2), fuzz::bytes_of({"connect\n\0", 9}));
+                        m.on_datagram(fuzz::source_ip(arg), 40000 + (arg >> 2),
+                                      fuzz::bytes_of({"connect\n\0", 9}));
                         break;
                     case 2: m.on_datagram(fuzz::source_ip(arg), fuzz::source_port(arg >> 2), take()); break;
                     case 3:

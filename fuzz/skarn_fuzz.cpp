@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/net/network.h"
-#include "net/traversal/skarn.h"
 #include "input_pieces.h"
+#include "net/traversal/skarn.h"
 
 namespace {
 
@@ -123,36 +123,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0: {
                 const auto bytes = take();
                 if (bytes.size() == 1 && bytes[0] == 0xFD) ++punches_in;
-                server.skarn_serverNetworking(env, event(engine::NetEventType::data, server_udp, source_ip(arg),
-                                                         source_port(arg >> 2, 0), bytes));
+                server.skarn_serverNetworking(env, event(engine::NetEventType::data, server_udp,
+                                                         source_ip(arg), source_port(arg >> 2, 0), bytes));
                 break;
             }
             case 1:
-                server.skarn_serverNetworking(env, event(engine::NetEventType::data, server.state().skarn_server_tcp,
-                                                         source_ip(arg & 1), 0, take()));
+                server.skarn_serverNetworking(
+                    env, event(engine::NetEventType::data, server.state().skarn_server_tcp,
+                               source_ip(arg & 1), 0, take()));
                 break;
             case 2:
-                server.skarn_serverNetworking(env, event(engine::NetEventType::disconnect,
-                                                         arg & 1 ? server.state().skarn_server_tcp : server_udp + 7,
-                                                         "127.0.0.1", 0, {}));
+                server.skarn_serverNetworking(
+                    env,
+                    event(engine::NetEventType::disconnect,
+                          arg & 1 ? server.state().skarn_server_tcp : server_udp + 7, "127.0.0.1", 0, {}));
                 break;
             case 3: server.skarn_serverPunch(env); break;
             case 4:
-                client.skarn_clientNetworking(env, id, event(engine::NetEventType::data, client_udp, source_ip(arg),
-                                                             source_port(arg >> 2, master.port), take()));
+                client.skarn_clientNetworking(env, id,
+                                              event(engine::NetEventType::data, client_udp, source_ip(arg),
+                                                    source_port(arg >> 2, master.port), take()));
                 break;
             case 5:
-                client.skarn_clientNetworking(env, id, event(engine::NetEventType::data, client_tcp, source_ip(arg & 1),
-                                                             master.port, take()));
+                client.skarn_clientNetworking(
+                    env, id,
+                    event(engine::NetEventType::data, client_tcp, source_ip(arg & 1), master.port, take()));
                 break;
             case 6: client.skarn_clientPunch(env, id); break;
             case 7:
                 if (arg & 1) {
-                    client.skarn_clientNetworking(env, id, event(engine::NetEventType::disconnect, client_tcp,
-                                                                 "127.0.0.1", master.port, {}));
+                    client.skarn_clientNetworking(
+                        env, id,
+                        event(engine::NetEventType::disconnect, client_tcp, "127.0.0.1", master.port, {}));
                 } else if (!c && restarts < 4) {
                     ++restarts;
-                    id = client.skarn_createClient(env, client_udp, "10.0.0.1", &client_buffer, (arg >> 1) & 1, 40000);
+                    id = client.skarn_createClient(env, client_udp, "10.0.0.1", &client_buffer,
+                                                   (arg >> 1) & 1, 40000);
                 }
                 break;
         }

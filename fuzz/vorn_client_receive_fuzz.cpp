@@ -1,4 +1,5 @@
-// The multiplayer engine's network handling (vorn_fuzz.h), a connected client: its receive pass and what it dispatches.
+// The multiplayer engine's network handling (vorn_fuzz.h), a connected client: its receive pass and what it
+// dispatches.
 #include "vorn_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

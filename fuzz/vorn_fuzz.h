@@ -16,12 +16,12 @@
 
 #include "engine/kind.h"
 #include "engine/world.h"
+#include "input_pieces.h"
 #include "net/engine/session.h"
 #include "net/engine/signed_packets.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
 #include "net/traversal/skarn_traversal.h"
-#include "input_pieces.h"
 
 namespace vorn_fuzz {
 
@@ -37,7 +37,8 @@ struct Synced final : engine::EntityData {
 engine::KindTable& kinds() {
     static engine::KindTable table = [] {
         engine::KindTable t;
-        t.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<Synced>(); });
+        t.set_default_data(
+            []() -> std::unique_ptr<engine::EntityData> { return std::make_unique<Synced>(); });
         net::GameSeam seam;
         seam.engine_slot = [](engine::World& w) { return &w.data<Globals>().vorn; };
         seam.mp_player = [](engine::Entity& e) -> std::string* {
@@ -122,7 +123,8 @@ int run(Mode mode, const std::uint8_t* data, std::size_t size) {
     if (mode == Mode::server_receive) {
         // Players the server knows, so that their datagrams reach its receive pass.
         for (int i = 0; i < maxclients && i < 3; ++i)
-            net::vorn_serverEventPlayerConnected(world, s, source_ip(0), source_port(static_cast<unsigned>(i)));
+            net::vorn_serverEventPlayerConnected(world, s, source_ip(0),
+                                                 source_port(static_cast<unsigned>(i)));
     }
     check(s);
 
@@ -162,12 +164,15 @@ int run(Mode mode, const std::uint8_t* data, std::size_t size) {
                 if (!s.signedPackets || s.signedPackets->empty()) break;
                 const auto it = s.signedPackets->at(arg % s.signedPackets->size());
                 engine::ByteBuffer b;
-                net::fill_buffer(b, net::wrap_signed("aaaaaaaa", net::player_message(
-                                                                     net::vorn_packet::SIGNEDPACKET_ACCEPTED, it->hash)));
+                net::fill_buffer(
+                    b, net::wrap_signed("aaaaaaaa", net::player_message(
+                                                        net::vorn_packet::SIGNEDPACKET_ACCEPTED, it->hash)));
                 deliver(engine::NetEventType::data, arg & 15, b.written());
                 break;
             }
-            case 4: deliver(arg & 1 ? engine::NetEventType::disconnect : engine::NetEventType::connect, arg, {}); break;
+            case 4:
+                deliver(arg & 1 ? engine::NetEventType::disconnect : engine::NetEventType::connect, arg, {});
+                break;
             case 5: net::vorn_step(world, e); break;
             case 6: net::vorn_sendSignedPackets(world, s); break;
             case 7:
@@ -175,7 +180,8 @@ int run(Mode mode, const std::uint8_t* data, std::size_t size) {
                     ++restarts;
                     start();
                 } else if (mode != Mode::networking && s.signedPackets) {
-                    net::vorn_createSignedPacket(world, s, net::player_message(net::vorn_packet::PLAYERCONNECTED, "h"),
+                    net::vorn_createSignedPacket(world, s,
+                                                 net::player_message(net::vorn_packet::PLAYERCONNECTED, "h"),
                                                  server ? net::Target::all() : net::Target::server(),
                                                  std::string(1, static_cast<char>('a' + arg % 4)), "",
                                                  static_cast<double>(arg % 5) - 1);

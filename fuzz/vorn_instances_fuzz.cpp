@@ -15,13 +15,13 @@
 
 #include "engine/kind.h"
 #include "engine/world.h"
+#include "input_pieces.h"
 #include "net/engine/mp.h"
 #include "net/engine/room_sync.h"
 #include "net/engine/session.h"
 #include "net/engine/signed_packets.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
-#include "input_pieces.h"
 
 namespace {
 

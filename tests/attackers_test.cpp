@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/world.h"
 #include "arena.h"
+#include "engine/world.h"
 #include "game_fixture.h"
 
 namespace {
@@ -197,12 +197,8 @@ TEST_P(Shell, BouncesThePlayerAndDiesOnlyToAnInvincibleTouchOrAFireball) {
             pf().invincible = true;
             put_player(e->x);
             break;
-        case Touch::fireball:
-            shoot(*e);
-            break;
-        case Touch::pet:
-            world().create(k::pet, e->x, e->y);
-            break;
+        case Touch::fireball: shoot(*e); break;
+        case Touch::pet: world().create(k::pet, e->x, e->y); break;
     }
     frame();
     if (c.touch == Touch::stomp) {

@@ -46,17 +46,20 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
         const char* args;
         const char* says;
     };
-    for (Case c : {Case{"--bogus", "--bogus"}, Case{"--headless --frames abc", "abc"},
-                   Case{"--headless --seed -5", "-5"}, Case{"--headless --debuglevel x --frames 1", "--debuglevel"}, Case{"--headless --room nowhere --frames 1", "nowhere"},
-                   Case{"--headless --replay /no/such/file", "/no/such/file"},
-                   Case{"--headless --master example.org --frames 1", "--master"},
-                   Case{"--headless --master 300.1.2.3 --frames 1", "--master"},
-                   Case{"--headless --host abc --frames 1", "--host"}, Case{"--headless --host 0 --frames 1", "--host"},
-                   Case{"--headless --host 65536 --frames 1", "--host"},
-                   Case{"--headless --join example.org:6510 --frames 1", "--join"},
-                   Case{"--headless --join 10.0.0.1:99999 --frames 1", "--join"},
-                   Case{"--headless --join 10.0.0.1 --frames 1", "--join"},
-                   Case{"--headless --renderer fast --frames 1", "--renderer"}}) {
+    for (Case c :
+         {Case{"--bogus", "--bogus"}, Case{"--headless --frames abc", "abc"},
+          Case{"--headless --seed -5", "-5"}, Case{"--headless --debuglevel x --frames 1", "--debuglevel"},
+          Case{"--headless --room nowhere --frames 1", "nowhere"},
+          Case{"--headless --replay /no/such/file", "/no/such/file"},
+          Case{"--headless --master example.org --frames 1", "--master"},
+          Case{"--headless --master 300.1.2.3 --frames 1", "--master"},
+          Case{"--headless --host abc --frames 1", "--host"},
+          Case{"--headless --host 0 --frames 1", "--host"},
+          Case{"--headless --host 65536 --frames 1", "--host"},
+          Case{"--headless --join example.org:6510 --frames 1", "--join"},
+          Case{"--headless --join 10.0.0.1:99999 --frames 1", "--join"},
+          Case{"--headless --join 10.0.0.1 --frames 1", "--join"},
+          Case{"--headless --renderer fast --frames 1", "--renderer"}}) {
         Outcome r = run_game(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
@@ -66,27 +69,31 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndSayWhy) {
 TEST(CommandLine, ReportAfterFramesInTheFirstLevel) {
     auto data = scratch("report");
     Outcome title = run_game("--headless --frames 2 --report --data-dir " + data.string());
-    EXPECT_NE(title.out.find("\"room\":\"menu\""), std::string::npos) << "the game opens on its title\n" << title.out;
+    EXPECT_NE(title.out.find("\"room\":\"menu\""), std::string::npos) << "the game opens on its title\n"
+                                                                      << title.out;
     Outcome r = run_game("--headless --room hd_level --frames 5 --report --data-dir " + data.string());
     ASSERT_EQ(r.status, 0) << r.out;
     // Frames are numbered from 0, as in replays: the report names the last of the five.
-    for (const char* field : {"\"room\":\"hd_level\"", "\"frame\":4", "\"score\":0", "\"lives\":2", "\"coins\":0",
-                              "\"entities\":", "\"kinds\":{", "\"player\":1", "\"player\":{\"x\":", "\"grounded\":1"})
+    for (const char* field :
+         {"\"room\":\"hd_level\"", "\"frame\":4", "\"score\":0", "\"lives\":2", "\"coins\":0",
+          "\"entities\":", "\"kinds\":{", "\"player\":1", "\"player\":{\"x\":", "\"grounded\":1"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
     std::filesystem::remove_all(data);
 }
 
 TEST(CommandLine, PlaysARoomFileFromAnywhereAndReportsItsMistakesWithTheirLine) {
     auto dir = scratch("roomfile");
-    std::ofstream(dir / "try.room") << "room my_try\nsize 1200 720\ncode level\nkey G ground sprite=wall_w1\n"
-                                       "key P player at=bottom\nmap 0 0\n\n\n\n\n\n\n\n\n..P\nGGGGGG\nendmap\n";
-    Outcome ok = run_game("--headless --frames 3 --report --room-file " + (dir / "try.room").string() + " --data-dir " +
-                 dir.string());
+    std::ofstream(dir / "try.room")
+        << "room my_try\nsize 1200 720\ncode level\nkey G ground sprite=wall_w1\n"
+           "key P player at=bottom\nmap 0 0\n\n\n\n\n\n\n\n\n..P\nGGGGGG\nendmap\n";
+    Outcome ok = run_game("--headless --frames 3 --report --room-file " + (dir / "try.room").string() +
+                          " --data-dir " + dir.string());
     EXPECT_EQ(ok.status, 0) << ok.out;
     EXPECT_NE(ok.out.find("\"room\":\"my_try\""), std::string::npos) << ok.out;
 
     std::ofstream(dir / "bad.room") << "room bad\nsize 1200 720\nplace dragon 1 2\n";
-    Outcome bad = run_game("--headless --frames 3 --room-file " + (dir / "bad.room").string() + " --data-dir " + dir.string());
+    Outcome bad = run_game("--headless --frames 3 --room-file " + (dir / "bad.room").string() +
+                           " --data-dir " + dir.string());
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.out.find("bad.room:3: unknown kind \"dragon\""), std::string::npos) << bad.out;
     std::filesystem::remove_all(dir);
@@ -100,7 +107,8 @@ TEST(CommandLine, ARecordedRunReplaysToTheSameReport) {
     Outcome first = run_game("--replay " + replay + " --record " + (dir / "again.replay").string() + common +
                              " --data-dir " + (dir / "a").string());
     ASSERT_EQ(first.status, 0) << first.out;
-    Outcome second = run_game("--replay " + (dir / "again.replay").string() + common + " --data-dir " + (dir / "b").string());
+    Outcome second = run_game("--replay " + (dir / "again.replay").string() + common + " --data-dir " +
+                              (dir / "b").string());
     ASSERT_EQ(second.status, 0) << second.out;
     auto report = [](const std::string& out) { return out.substr(out.rfind("{\"room\"")); };
     EXPECT_EQ(report(first.out), report(second.out));
@@ -126,12 +134,13 @@ TEST(CommandLine, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     struct Case {
         std::string args, says;
     };
-    for (const Case& c : {Case{"--replay " + d + "/run.replay --record " + d + "/run.replay", "--replay"},
-                          Case{"--replay " + d + "/run.replay --trace " + d + "/data/../run.replay", "--replay"},
-                          Case{"--room-file " + d + "/my.room --record '" + d + "/other name.room'", "--room-file"},
-                          Case{"--room-file " + d + "/my.room --screenshot " + d + "/my.room", "--room-file"},
-                          Case{"--trace " + d + "/data/gamedata.ini", "the save file"},
-                          Case{"--record " + d + "/out --trace " + d + "/./out", "the same file"}}) {
+    for (const Case& c :
+         {Case{"--replay " + d + "/run.replay --record " + d + "/run.replay", "--replay"},
+          Case{"--replay " + d + "/run.replay --trace " + d + "/data/../run.replay", "--replay"},
+          Case{"--room-file " + d + "/my.room --record '" + d + "/other name.room'", "--room-file"},
+          Case{"--room-file " + d + "/my.room --screenshot " + d + "/my.room", "--room-file"},
+          Case{"--trace " + d + "/data/gamedata.ini", "the save file"},
+          Case{"--record " + d + "/out --trace " + d + "/./out", "the same file"}}) {
         Outcome r = run_game(c.args + common);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
@@ -158,14 +167,15 @@ TEST(CommandLine, InputsThatAreNoFilesAndOutputsThatCannotBeWrittenFail) {
         int status;
         std::string says;
     };
-    for (const Case& c : {Case{"--replay /dev/zero", 2, "/dev/zero: not a regular file"},
-                          Case{"--replay " + d + "/pipe", 2, "pipe: not a regular file"},
-                          Case{"--replay " + d + "/huge.replay", 2, "larger than 67108864 bytes"},
-                          Case{"--room-file /dev/zero", 1, "/dev/zero:0: cannot read the room file: not a regular file"},
-                          Case{"--room-file " + d + "/pipe", 1, "cannot read the room file: not a regular file"},
-                          Case{"--record /dev/full", 1, "cannot write the replay /dev/full"},
-                          Case{"--trace /dev/full", 1, "cannot write the trace file /dev/full"},
-                          Case{"--screenshot /dev/full", 1, "cannot write /dev/full"}}) {
+    for (const Case& c :
+         {Case{"--replay /dev/zero", 2, "/dev/zero: not a regular file"},
+          Case{"--replay " + d + "/pipe", 2, "pipe: not a regular file"},
+          Case{"--replay " + d + "/huge.replay", 2, "larger than 67108864 bytes"},
+          Case{"--room-file /dev/zero", 1, "/dev/zero:0: cannot read the room file: not a regular file"},
+          Case{"--room-file " + d + "/pipe", 1, "cannot read the room file: not a regular file"},
+          Case{"--record /dev/full", 1, "cannot write the replay /dev/full"},
+          Case{"--trace /dev/full", 1, "cannot write the trace file /dev/full"},
+          Case{"--screenshot /dev/full", 1, "cannot write /dev/full"}}) {
         Outcome r = run_game(c.args + common);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
@@ -178,8 +188,9 @@ TEST(CommandLine, InputsThatAreNoFilesAndOutputsThatCannotBeWrittenFail) {
 TEST(CommandLine, TheTraceTheReportAndReplaysNumberFramesAlike) {
     auto dir = scratch("numbering");
     std::ofstream(dir / "walk.replay") << "10 right down\n";
-    Outcome r = run_game("--headless --room hd_level --frames 20 --report --replay " + (dir / "walk.replay").string() +
-                         " --trace " + (dir / "trace").string() + " --data-dir " + (dir / "data").string());
+    Outcome r = run_game("--headless --room hd_level --frames 20 --report --replay " +
+                         (dir / "walk.replay").string() + " --trace " + (dir / "trace").string() +
+                         " --data-dir " + (dir / "data").string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> lines;
     std::istringstream trace(slurp(dir / "trace"));

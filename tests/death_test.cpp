@@ -26,7 +26,8 @@ TEST_F(DeathTest, WithNoLivesLeftTheOfferComesInsteadOfARestart) {
     frame();
     die_and_wait(*this, world());
     EXPECT_EQ(saved(game::save_key::lives), -1);
-    EXPECT_EQ(saved(game::save_key::current_level), 7) << "a death after a world's first level is its resume point";
+    EXPECT_EQ(saved(game::save_key::current_level), 7)
+        << "a death after a world's first level is its resume point";
     EXPECT_EQ(world().count_all(game::k::fadeout), 0) << "no wipe: the view stays on the level";
     EXPECT_EQ(world().count(game::k::death_message), 1);
     EXPECT_EQ(world().count(game::k::coinshop), 1);
@@ -62,7 +63,8 @@ TEST_P(ContinueOffer, PaysOnlyWithAThousandCoins) {
         EXPECT_EQ(offer->image_index, 0);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Money, ContinueOffer, ::testing::Values(Pay{1000, true}, Pay{999, false}, Pay{4321, true}),
+INSTANTIATE_TEST_SUITE_P(Money, ContinueOffer,
+                         ::testing::Values(Pay{1000, true}, Pay{999, false}, Pay{4321, true}),
                          [](const auto& p) { return "money_" + std::to_string(int(p.param.money)); });
 
 TEST_F(DeathTest, GivingUpGoesToTheWorldsFailedScreen) {

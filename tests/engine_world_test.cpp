@@ -18,10 +18,21 @@ using engine::World;
 using testkit::placed;
 using testkit::small_room;
 
-enum : KindId { k_logger, k_solid, k_block, k_oneway, k_npc, k_walker, k_shell, k_keeper, k_wrecker, k_count };
+enum : KindId {
+    k_logger,
+    k_solid,
+    k_block,
+    k_oneway,
+    k_npc,
+    k_walker,
+    k_shell,
+    k_keeper,
+    k_wrecker,
+    k_count
+};
 
 std::vector<std::string>* g_log = nullptr;  // the fixture's handlers write here
-engine::EntityId g_target;                   // what the wrecker ends
+engine::EntityId g_target;                  // what the wrecker ends
 
 void note(const Entity& e, const char* what) {
     if (g_log) g_log->push_back(std::to_string(e.serial) + ":" + what);
@@ -98,8 +109,8 @@ TEST_F(Fixture, FrameRunsItsPhasesInOrder) {
     e->image_index = 3;  // wraps after this frame's advance
     log.clear();
     world.step_frame();
-    std::vector<std::string> want = {"1:begin", "1:timer3", "1:step", "1:contact", "1:end",
-                                     "1:animend", "1:draw", "1:drawend", "1:screen"};
+    std::vector<std::string> want = {"1:begin",   "1:timer3", "1:step",    "1:contact", "1:end",
+                                     "1:animend", "1:draw",   "1:drawend", "1:screen"};
     EXPECT_EQ(log, want);
 }
 
@@ -199,15 +210,15 @@ TEST_F(Fixture, AHandlerMayEndALaterEntityAndItselfAndMakeOneInTheMiddleOfAPhase
     log.clear();
     world.step_frame();
     // The ended entity is skipped from then on; the new one joins from the next phase.
-    EXPECT_EQ(walk_of_the_frame(), (std::vector<std::string>{b + ":begin", l + ":begin", b + ":step", l + ":destroy",
-                                                             made + ":create", wr + ":wrecks itself", b + ":end",
-                                                             made + ":end"}));
+    EXPECT_EQ(walk_of_the_frame(),
+              (std::vector<std::string>{b + ":begin", l + ":begin", b + ":step", l + ":destroy",
+                                        made + ":create", wr + ":wrecks itself", b + ":end", made + ":end"}));
     EXPECT_EQ(world.get(wrecker_id), nullptr);
     EXPECT_EQ(world.get(later_id), nullptr);
     EXPECT_EQ(world.count(k_logger), 2);
     world.step_frame();  // the freed memory is not touched again (the sanitizer watches)
-    EXPECT_EQ(walk_of_the_frame(), (std::vector<std::string>{b + ":begin", made + ":begin", b + ":step", made + ":step",
-                                                             b + ":end", made + ":end"}));
+    EXPECT_EQ(walk_of_the_frame(), (std::vector<std::string>{b + ":begin", made + ":begin", b + ":step",
+                                                             made + ":step", b + ":end", made + ":end"}));
 }
 
 TEST_F(Fixture, ChangeOfKindKeepsPositionAndFieldsAndRunsTheNewCreation) {
@@ -265,7 +276,8 @@ TEST_F(Fixture, DeactivatedEntitiesRunNothingAndAreFoundByNothing) {
     EXPECT_EQ(world.count_all(k_logger), 2);
     log.clear();
     world.step_frame();
-    for (const std::string& line : log) EXPECT_NE(line.rfind(std::to_string(far.serial) + ":", 0), 0u) << line;
+    for (const std::string& line : log)
+        EXPECT_NE(line.rfind(std::to_string(far.serial) + ":", 0), 0u) << line;
     EXPECT_EQ(far.timer[3], 1) << "a frozen timer does not count down";
     world.activate_kind(k_solid);
     EXPECT_EQ(world.at_point(8005, 105, k_solid), &wall);
@@ -289,8 +301,9 @@ TEST_F(Fixture, CollisionQueriesAgreeWithABruteForceScan) {
     for (int i = 0; i < 60; ++i) world.set_active(*all[static_cast<size_t>(rnd.integer(399))], false);
 
     auto oldest = [](std::vector<Entity*> v) {
-        return v.empty() ? nullptr
-                         : *std::min_element(v.begin(), v.end(), [](auto a, auto b) { return a->serial < b->serial; });
+        return v.empty() ? nullptr : *std::min_element(v.begin(), v.end(), [](auto a, auto b) {
+            return a->serial < b->serial;
+        });
     };
     for (int q = 0; q < 300; ++q) {
         Entity& probe = *all[static_cast<size_t>(rnd.integer(399))];
@@ -333,7 +346,8 @@ TEST_F(Fixture, CollisionQueriesAgreeWithABruteForceScan) {
     Entity& probe = *all[0];
     std::vector<Entity*> want;
     for (Entity* o : all) {
-        if (o != &probe && o->active() && kinds.is_a(o->kind, k_solid) && world.box(probe).overlaps(world.box(*o)))
+        if (o != &probe && o->active() && kinds.is_a(o->kind, k_solid) &&
+            world.box(probe).overlaps(world.box(*o)))
             want.push_back(o);
     }
     EXPECT_EQ(world.meeting(probe, 0, 0, k_solid), oldest(want));
@@ -361,7 +375,8 @@ TEST_F(Fixture, TheActivityWindowAgreesWithSleepingAllAndWakingTheRegion) {
             all[i].push_back(&e);
         }
     };
-    for (int i = 0; i < 600; ++i) make(pick[rnd.integer(4)], rnd.range(-100, 12100), rnd.range(-700, 900), rnd.range(-4, 4));
+    for (int i = 0; i < 600; ++i)
+        make(pick[rnd.integer(4)], rnd.range(-100, 12100), rnd.range(-700, 900), rnd.range(-4, 4));
     Entity* keep[2] = {&fast.create(k_npc, 0, 0), &plain.create(k_npc, 0, 0)};
 
     double left = 0;
@@ -377,7 +392,8 @@ TEST_F(Fixture, TheActivityWindowAgreesWithSleepingAllAndWakingTheRegion) {
         plain.activate_kind(k_shell);
         for (size_t n = 0; n < all[0].size(); ++n) {
             ASSERT_EQ(all[0][n]->active(), all[1][n]->active())
-                << "entity " << n << " at frame " << frame << " (" << all[0][n]->x << ", " << all[0][n]->y << ")";
+                << "entity " << n << " at frame " << frame << " (" << all[0][n]->x << ", " << all[0][n]->y
+                << ")";
         }
         // What others do between two windows, the same in both worlds.
         for (int change = 0; change < 6; ++change) {
@@ -402,7 +418,8 @@ TEST_F(Fixture, TheActivityWindowAgreesWithSleepingAllAndWakingTheRegion) {
                     w.destroy(e);
                 }
             }
-            if (what == 5) make(pick[rnd.integer(4)], left + rnd.range(-1000, 4000), rnd.range(-700, 900), scale);
+            if (what == 5)
+                make(pick[rnd.integer(4)], left + rnd.range(-1000, 4000), rnd.range(-700, 900), scale);
         }
         if (frame % 97 == 50) {
             fast.deactivate_all(nullptr);
@@ -525,7 +542,8 @@ TEST(SpatialGrid, ABoxEndingOnACellEdgeStaysOutOfTheNextCell) {
     EXPECT_EQ(seen({64, 128, 128, 192}), 0);
     EXPECT_EQ(seen({127, 127, 127, 127}), 1);
     int other_kind = 0;
-    grid.visit({0, 0, 640, 640}, [](KindId k) { return k != 0; }, [&](const engine::GridEntry&) { ++other_kind; });
+    grid.visit(
+        {0, 0, 640, 640}, [](KindId k) { return k != 0; }, [&](const engine::GridEntry&) { ++other_kind; });
     EXPECT_EQ(other_kind, 0) << "a query for other kinds passes the tile's list by";
     grid.remove(tile);
     EXPECT_EQ(seen({0, 0, 640, 640}), 0);

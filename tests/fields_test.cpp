@@ -25,7 +25,8 @@ struct FieldsTest : ::testing::Test {
     std::unique_ptr<World> world;
 
     void SetUp() override {
-        kinds.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
+        kinds.set_default_data(
+            []() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
         kinds.define(k_walker, "walker");
         kinds.define(k_attacker, "attacker");
         kinds.define(k_foreign, "foreign").make_data = []() -> std::unique_ptr<engine::EntityData> {

@@ -21,8 +21,8 @@ constexpr double kTop = 576;  // the top of the ground row in the test rooms
 // `row8` says otherwise. `keys` adds key lines.
 std::string room(const std::string& row8 = "...P", const std::string& keys = "",
                  const std::vector<std::string>& upper = {}) {
-    std::string text =
-        "room fireball\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\n" + keys + "map 0 0\n";
+    std::string text = "room fireball\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\n" +
+                       keys + "map 0 0\n";
     for (int r = 0; r < 8; ++r) {
         std::string row = r < static_cast<int>(upper.size()) ? upper[static_cast<size_t>(r)] : "";
         text += row + std::string(40 - row.size(), '.') + "\n";
@@ -306,15 +306,13 @@ TEST_P(PetFollow, SetsOffBeyond120BehindOr20AheadAndStopsBesideThePlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, PetFollow,
-                         ::testing::Values(FollowCase{-130, -1, 1, 1},   // far behind: catches up
+                         ::testing::Values(FollowCase{-130, -1, 1, 1},  // far behind: catches up
                                            FollowCase{-121, -1, 1, 2},
-                                           FollowCase{-119, -1, -1, 2},   // between: keeps its way
-                                           FollowCase{-100, -1, -1, -1},
-                                           FollowCase{-119, 1, 1, 2},
-                                           FollowCase{21, 1, -1, 2},      // ahead: comes back
-                                           FollowCase{19, 1, 1, 2},
-                                           FollowCase{60, 1, -1, -1},
-                                           FollowCase{0, -1, -1, 0}));    // beside: stays
+                                           FollowCase{-119, -1, -1, 2},  // between: keeps its way
+                                           FollowCase{-100, -1, -1, -1}, FollowCase{-119, 1, 1, 2},
+                                           FollowCase{21, 1, -1, 2},  // ahead: comes back
+                                           FollowCase{19, 1, 1, 2}, FollowCase{60, 1, -1, -1},
+                                           FollowCase{0, -1, -1, 0}));  // beside: stays
 
 TEST_F(PetTest, CatchesUpAndComesToRestNearThePlayer) {
     boot(room("..........P"));

@@ -1,8 +1,8 @@
 // Keys and pads on every screen: the focus moves with the arrows, Enter, Space and A press the
 // focused button as a tap would, Escape and B go back, Escape and Start pause and resume a level.
+#include "menus/focus.h"
 #include "engine/replay.h"
 #include "game_fixture.h"
-#include "menus/focus.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST_F(Focus, FromTheTitleToALevelAndThroughAPurchaseByKeysAloneAsAReplay) {
     boot("", "menu");
     engine::ReplayReader replay;
     std::string error;
-    ASSERT_TRUE(replay.load_file(std::string(NR_TEST_DIR) + "/replays/keys_title_to_level.replay", error)) << error;
+    ASSERT_TRUE(replay.load_file(std::string(NR_TEST_DIR) + "/replays/keys_title_to_level.replay", error))
+        << error;
     std::vector<std::string> rooms;
     long level_at = -1;
     for (long f = 0; f < 200 && level_at < 0; ++f) {

@@ -31,7 +31,8 @@ TEST_F(FrontTest, WorldButtonsResumeTheirWorldOrStartItAfresh) {
         EXPECT_EQ(world().room().name, c.room) << c.world;
         EXPECT_EQ(g().lives, c.fresh ? 2 : 4) << c.world;
         EXPECT_EQ(saved(game::save_key::lives), c.fresh ? 2 : 7) << c.world;
-        EXPECT_EQ(saved(game::save_key::current_level), 13) << "starting another world keeps the resume point";
+        EXPECT_EQ(saved(game::save_key::current_level), 13)
+            << "starting another world keeps the resume point";
     }
 }
 

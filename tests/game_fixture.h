@@ -28,7 +28,9 @@ public:
     void set_master_gain(double g) override { gain = g; }
     double master_gain() const override { return gain; }
     void advance_frame(double, std::vector<int16_t>*) override {}
-    int count(std::string_view sound) const { return static_cast<int>(std::count(played.begin(), played.end(), sound)); }
+    int count(std::string_view sound) const {
+        return static_cast<int>(std::count(played.begin(), played.end(), sound));
+    }
     std::vector<std::string> played;
     double gain = -1;
 };
@@ -119,7 +121,8 @@ protected:
 inline std::string flat_room(const std::string& extra_keys = "", const std::string& rows = "") {
     std::string map = rows.empty() ? std::string(9 * 41, '.') : rows;
     std::string text =
-        "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey = oneway sprite=oneway_w1\nkey P player at=bottom\n" +
+        "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey = oneway sprite=oneway_w1\nkey P player "
+        "at=bottom\n" +
         extra_keys + "map 0 0\n";
     if (rows.empty()) {
         for (int r = 0; r < 8; ++r) text += std::string(40, '.') + "\n";

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string>
 
-#include "game_fixture.h"
 #include "game/level_table.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST_F(GoalTest, WorldGoalAddsTheLivesBonusKeepsTheBestScoreAndCompletesTheWorld
     EXPECT_EQ(saved(game::save_key::world_highscore(2)), 151234);
     EXPECT_EQ(saved(game::save_key::current_level), 0);
     EXPECT_EQ(saved(game::save_key::lives), 2);
-    EXPECT_EQ(saved(game::save_key::world_complete(2)), -999) << "not yet: the flag comes with the room change";
+    EXPECT_EQ(saved(game::save_key::world_complete(2)), -999)
+        << "not yet: the flag comes with the room change";
     frames(60);
     EXPECT_EQ(world().room().name, "world2score");
     EXPECT_EQ(saved(game::save_key::world_complete(2)), 1);
@@ -116,8 +117,10 @@ TEST_F(GoalTest, OnlyAHigherScoreReplacesTheBest) {
         frames(40);
         std::ifstream in(file);
         std::string after(std::istreambuf_iterator<char>(in), {});
-        EXPECT_NE(after.find(std::string(game::save_key::world_highscore(2)) + c.stored_after), std::string::npos)
-            << c.what << "\n" << after;
+        EXPECT_NE(after.find(std::string(game::save_key::world_highscore(2)) + c.stored_after),
+                  std::string::npos)
+            << c.what << "\n"
+            << after;
     }
 }
 
@@ -127,7 +130,8 @@ TEST_F(GoalTest, APlainGoalInAWorldsLastLevelLeavesTheResumePoint) {
         const char* room;
         double current_level;
     };
-    for (Case c : {Case{"hd_level4", 5}, Case{"hd_level5", 13}, Case{"hd_level24", 25}, Case{"hd_level25", 13}}) {
+    for (Case c :
+         {Case{"hd_level4", 5}, Case{"hd_level5", 13}, Case{"hd_level24", 25}, Case{"hd_level25", 13}}) {
         save(game::save_key::current_level, 13);
         boot(std::string("room ") + c.room +
              "\nsize 2000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nkey F goal at=bottom\n"
@@ -141,8 +145,10 @@ TEST_F(GoalTest, APlainGoalInAWorldsLastLevelLeavesTheResumePoint) {
 }
 
 TEST_F(GoalTest, PlainGoalInTheLastRoomOfTheOrderRestartsTheGame) {
-    boot("room last\nsize 2000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nkey F goal at=bottom\n"
-         "map 0 0\n\n\n\n\n\n\n\n\n...P.....F\nGGGGGGGGGGGGGGGG\nendmap\n");
+    boot(
+        "room last\nsize 2000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nkey F goal "
+        "at=bottom\n"
+        "map 0 0\n\n\n\n\n\n\n\n\n...P.....F\nGGGGGGGGGGGGGGGG\nendmap\n");
     frame();
     ASSERT_EQ(world().room_index(), world().room_count() - 1);
     uint64_t old_control = world().get(g().control)->serial;
@@ -154,4 +160,3 @@ TEST_F(GoalTest, PlainGoalInTheLastRoomOfTheOrderRestartsTheGame) {
 }
 
 }  // namespace
-

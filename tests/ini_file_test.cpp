@@ -121,7 +121,7 @@ TEST(IniFile, WritesChangeOnlyTheirLines) {
     ini.write("save1", "lives", 1);
     ini.write("save1", "world 1 complete", 1);
     ini.write("extra", "k", 4);
-    ini.write("save1", "bad=key", 9);          // could never be read back: not written
+    ini.write("save1", "bad=key", 9);           // could never be read back: not written
     ini.write("save1", "money", std::nan(""));  // likewise
     ASSERT_TRUE(ini.store());
     EXPECT_EQ(slurp(file),

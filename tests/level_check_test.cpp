@@ -59,7 +59,8 @@ TEST_F(GameFixture, EveryRoomFileNamesOnlyKnownKindsAndSprites) {
 constexpr const char* kHead =
     "room test\nsize 3200 768\ncell 64\n"
     "key G ground sprite=ground_top_w1\nkey P player at=bottom\nkey E snail at=bottom\n"
-    "key b brickhd\nkey = oneway sprite=oneway_w1\nkey c coinhd\nkey X goal at=bottom\nkey Y goal_world1 at=bottom\n"
+    "key b brickhd\nkey = oneway sprite=oneway_w1\nkey c coinhd\nkey X goal at=bottom\nkey Y goal_world1 "
+    "at=bottom\n"
     "key ~ instadeath\nkey z laser\nkey k laser_crash\nmap 0 0\n";
 // 50 columns: the player at 3, a snail at 25 beyond the first screen, bricks, planks and coins clear
 // of the ground, a wall of light standing on the ground at 40 and a burning beam in the air at 42,
@@ -113,34 +114,34 @@ TEST_P(LevelRules, ABrokenRuleIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     OneAtATime, LevelRules,
-    ::testing::Values(BrokenLevel{"two players", 8, 10, 'P', "", "2 players"},
-                      BrokenLevel{"two goals", 8, 30, 'X', "", "2 goals"},
-                      BrokenLevel{"the world's goal where a plain one belongs", 8, 45, 'Y', "",
-                                  "not at a goal"},
-                      BrokenLevel{"the goal far from the end", 8, 45, '.', "place goal 1600 576\n",
-                                  "more than a screen before"},
-                      BrokenLevel{"a coin past the goal", 8, 48, 'c', "", "coinhd at (3072, 512) stands past"},
-                      BrokenLevel{"an enemy on the first screen", 8, 12, 'E', "", "hurt the player on the first"},
-                      BrokenLevel{"a deadly zone on the first screen", 7, 8, '~', "",
-                                  "instadeath at (512, 448) can hurt"},
-                      BrokenLevel{"an enemy inside the ground", 0, 0, '.', "place snail 1952 620\n",
-                                  "snail at (1952, 620) stands inside ground"},
-                      BrokenLevel{"a brick in the ground", 0, 0, '.', "place brickhd 1280 600\n",
-                                  "brickhd at (1280, 600) overlaps ground"},
-                      BrokenLevel{"a brick on the ground", 8, 20, 'b', "", "brickhd at (1280, 512) lies on ground"},
-                      BrokenLevel{"a brick under the ground", 0, 0, '.', "place ground 1024 320 sprite=wall_w1\n",
-                                  "brickhd at (1024, 384) lies under ground"},
-                      BrokenLevel{"an enemy in the air", 0, 0, '.', "place snail 2200 300\n",
-                                  "snail at (2200, 300) has no ground"},
-                      BrokenLevel{"an enemy on a single brick", 0, 0, '.', "place brickhd 2560 448\nplace snail 2592 448\n",
-                                  "snail at (2592, 448) has no ground"},
-                      BrokenLevel{"a plank over a brick", 0, 0, '.', "place oneway 1024 400 sprite=oneway_w1\n",
-                                  "overlaps oneway at (1024, 400)"},
-                      BrokenLevel{"a coin in a brick", 0, 0, '.', "place coinhd 1040 384\n",
-                                  "coinhd at (1040, 384) stands inside brickhd"}),
+    ::testing::Values(
+        BrokenLevel{"two players", 8, 10, 'P', "", "2 players"},
+        BrokenLevel{"two goals", 8, 30, 'X', "", "2 goals"},
+        BrokenLevel{"the world's goal where a plain one belongs", 8, 45, 'Y', "", "not at a goal"},
+        BrokenLevel{"the goal far from the end", 8, 45, '.', "place goal 1600 576\n",
+                    "more than a screen before"},
+        BrokenLevel{"a coin past the goal", 8, 48, 'c', "", "coinhd at (3072, 512) stands past"},
+        BrokenLevel{"an enemy on the first screen", 8, 12, 'E', "", "hurt the player on the first"},
+        BrokenLevel{"a deadly zone on the first screen", 7, 8, '~', "", "instadeath at (512, 448) can hurt"},
+        BrokenLevel{"an enemy inside the ground", 0, 0, '.', "place snail 1952 620\n",
+                    "snail at (1952, 620) stands inside ground"},
+        BrokenLevel{"a brick in the ground", 0, 0, '.', "place brickhd 1280 600\n",
+                    "brickhd at (1280, 600) overlaps ground"},
+        BrokenLevel{"a brick on the ground", 8, 20, 'b', "", "brickhd at (1280, 512) lies on ground"},
+        BrokenLevel{"a brick under the ground", 0, 0, '.', "place ground 1024 320 sprite=wall_w1\n",
+                    "brickhd at (1024, 384) lies under ground"},
+        BrokenLevel{"an enemy in the air", 0, 0, '.', "place snail 2200 300\n",
+                    "snail at (2200, 300) has no ground"},
+        BrokenLevel{"an enemy on a single brick", 0, 0, '.', "place brickhd 2560 448\nplace snail 2592 448\n",
+                    "snail at (2592, 448) has no ground"},
+        BrokenLevel{"a plank over a brick", 0, 0, '.', "place oneway 1024 400 sprite=oneway_w1\n",
+                    "overlaps oneway at (1024, 400)"},
+        BrokenLevel{"a coin in a brick", 0, 0, '.', "place coinhd 1040 384\n",
+                    "coinhd at (1040, 384) stands inside brickhd"}),
     [](const auto& p) {
         std::string name;
-        for (char c : std::string(p.param.rule)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        for (char c : std::string(p.param.rule))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
 

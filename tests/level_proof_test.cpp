@@ -80,7 +80,8 @@ TEST_P(LevelProof, ItsReplayReachesTheNextRoomWithTheRecordedLivesAndScore) {
     ASSERT_TRUE(end.count("frames") && end.count("lives") && end.count("score"))
         << replay << " records no '# ends frames=N lives=L score=S' line";
 
-    auto data = std::filesystem::temp_directory_path() / ("nr-proof-" + std::to_string(getpid()) + "-" + room);
+    auto data =
+        std::filesystem::temp_directory_path() / ("nr-proof-" + std::to_string(getpid()) + "-" + room);
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     std::string report = run_game("--headless --room " + room + " --replay " + replay + " --frames " +

@@ -30,7 +30,8 @@ const Names kMayOverlapGround{"piranha", "instadeath", "plant_idle", "mole_idle"
 
 // Enemies that need nothing under their feet: the fliers, and the jumper that rests only on blocks.
 // The burning beam hangs where it is put, like a flier.
-const Names kNeedNoGround{"piranha", "bee", "vulture", "pterosautio", "plant_idle", "mole_idle", "laser_crash"};
+const Names kNeedNoGround{"piranha",    "bee",       "vulture",    "pterosautio",
+                          "plant_idle", "mole_idle", "laser_crash"};
 
 // A wall of light stands on the floor it closes off: it is the one solid that may lie on the ground.
 const Names kStandOnGround{"laser"};
@@ -74,7 +75,8 @@ std::vector<std::string> level_problems(World& w, KindId goal_kind) {
     std::set<KindId> placed;
     for (const engine::Placement& p : w.room().placements) placed.insert(p.kind);
     std::vector<Entity*> all;
-    for (KindId kind : placed) w.for_each(kind, [&](Entity& e) {
+    for (KindId kind : placed)
+        w.for_each(kind, [&](Entity& e) {
             if (e.kind == kind) all.push_back(&e);
         });
 
@@ -84,7 +86,8 @@ std::vector<std::string> level_problems(World& w, KindId goal_kind) {
 
     std::vector<Entity*> goals;
     for (Entity* e : all)
-        if (e->kind == k::goal || (e->kind >= k::goal_world1 && e->kind <= k::goal_world5)) goals.push_back(e);
+        if (e->kind == k::goal || (e->kind >= k::goal_world1 && e->kind <= k::goal_world5))
+            goals.push_back(e);
     if (goals.size() != 1) {
         problem("the room places " + std::to_string(goals.size()) + " goals, not one");
     } else if (goals[0]->kind != goal_kind) {
@@ -98,7 +101,8 @@ std::vector<std::string> level_problems(World& w, KindId goal_kind) {
 
     // The first screen: the view as it stands when the level starts, centred on the player.
     double view_left = 0;
-    if (player) view_left = std::clamp(player->x - kViewWidth / 2, 0.0, std::max(0.0, w.room_width() - kViewWidth));
+    if (player)
+        view_left = std::clamp(player->x - kViewWidth / 2, 0.0, std::max(0.0, w.room_width() - kViewWidth));
     double first_screen_end = view_left + kViewWidth;
 
     for (Entity* e : all) {
@@ -118,7 +122,8 @@ std::vector<std::string> level_problems(World& w, KindId goal_kind) {
             for (Entity* o : met)
                 if (o->kind == k::ground || o->serial > e->serial)
                     problem(name_at(w, *e) + " overlaps " + name_at(w, *o));
-            if (Entity* o = w.meeting(*e, 0, -1, k::ground)) problem(name_at(w, *e) + " lies under " + name_at(w, *o));
+            if (Entity* o = w.meeting(*e, 0, -1, k::ground))
+                problem(name_at(w, *e) + " lies under " + name_at(w, *o));
             if (Entity* o = w.meeting(*e, 0, 1, k::ground); o && !is_any(w, kind, kStandOnGround))
                 problem(name_at(w, *e) + " lies on " + name_at(w, *o));
             continue;

@@ -124,7 +124,8 @@ TEST_P(MasterServerOrderTest, AClientAndItsServerLearnEachOthersEndpoints) {
         datagram(gs, reg);
     }
     ASSERT_TRUE(pump_until([&] { return master().server_count() == 1; }));
-    EXPECT_NE(log_.str().find("registered game server 127.0.0.1:" + std::to_string(gs.port)), std::string::npos);
+    EXPECT_NE(log_.str().find("registered game server 127.0.0.1:" + std::to_string(gs.port)),
+              std::string::npos);
 
     Side client = side();
     if (client_datagram_first) {
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(BothOrders, MasterServerOrderTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST_F(MasterServerTest, AClientAskingForAnUnknownServerHearsItIsNotConnected) {
-    for (const std::string& request : {connect_loopback, "connect\nsome.host.name\n\0"s, "connect\n1.2.3.04\n\0"s}) {
+    for (const std::string& request :
+         {connect_loopback, "connect\nsome.host.name\n\0"s, "connect\n1.2.3.04\n\0"s}) {
         SCOPED_TRACE(request);
         Side client = side();
         datagram(client, connect_datagram);

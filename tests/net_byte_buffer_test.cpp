@@ -42,7 +42,9 @@ TEST(NetByteBuffer, EveryDataTypeWritesItsLittleEndianBytesAndReadsBack) {
         {DataType::boolean, 7.0, {0x01}, std::int64_t{1}},
         {DataType::string, std::string("ab"), {'a', 'b', 0}, std::string("ab")},
         {DataType::string, std::string(), {0}, std::string()},
-        {DataType::u64, std::uint64_t{0xFFFFFFFFFFFFFFFFull}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {DataType::u64,
+         std::uint64_t{0xFFFFFFFFFFFFFFFFull},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
          std::uint64_t{0xFFFFFFFFFFFFFFFFull}},
         {DataType::text, std::string("hi"), {'h', 'i'}, std::string("hi")},
         // Out-of-range numbers wrap to the type, doubles are cut toward zero first.
@@ -51,7 +53,10 @@ TEST(NetByteBuffer, EveryDataTypeWritesItsLittleEndianBytesAndReadsBack) {
         {DataType::u16, std::int64_t{-1}, {0xFF, 0xFF}, std::int64_t{0xFFFF}},
         {DataType::u32, std::nan(""), {0, 0, 0, 0}, std::int64_t{0}},
         {DataType::u64, 1e30, {0, 0, 0, 0, 0, 0, 0, 0}, std::uint64_t{0}},
-        {DataType::u64, 1.8e19, {0x00, 0x00, 0x08, 0xC5, 0xA1, 0xD8, 0xCC, 0xF9}, std::uint64_t{18000000000000000000ull}},
+        {DataType::u64,
+         1.8e19,
+         {0x00, 0x00, 0x08, 0xC5, 0xA1, 0xD8, 0xCC, 0xF9},
+         std::uint64_t{18000000000000000000ull}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
@@ -63,7 +68,9 @@ TEST(NetByteBuffer, EveryDataTypeWritesItsLittleEndianBytesAndReadsBack) {
         ASSERT_TRUE(v.has_value());
         EXPECT_EQ(*v, c.out);
         EXPECT_EQ(b.remaining(), 0u);
-        if (const auto size = engine::data_type_size(c.type)) { EXPECT_EQ(size, c.wire.size()); }
+        if (const auto size = engine::data_type_size(c.type)) {
+            EXPECT_EQ(size, c.wire.size());
+        }
     }
 }
 
@@ -71,7 +78,9 @@ TEST(NetByteBuffer, DataTypeCodesAreOneToThirteen) {
     for (int code = -1; code <= 15; ++code) {
         const auto t = engine::data_type_from_code(code);
         EXPECT_EQ(t.has_value(), code >= 1 && code <= 13) << code;
-        if (t) { EXPECT_EQ(static_cast<int>(*t), code); }
+        if (t) {
+            EXPECT_EQ(static_cast<int>(*t), code);
+        }
     }
 }
 
@@ -115,7 +124,9 @@ TEST(NetByteBuffer, AReadPastTheEndFailsAndLeavesThePositionAlone) {
         ASSERT_EQ(b.read_u8(), 0x64);
         EXPECT_FALSE(b.read(c.type).has_value());
         EXPECT_EQ(b.tell(), 1u);
-        if (!c.held.empty()) { EXPECT_EQ(b.read_u8(), c.held.front()); }
+        if (!c.held.empty()) {
+            EXPECT_EQ(b.read_u8(), c.held.front());
+        }
     }
     auto b = ByteBuffer::from_bytes(std::string_view("ab"));
     EXPECT_FALSE(b.read_text(3).has_value());
@@ -162,8 +173,8 @@ TEST(NetByteBuffer, HalfFloatsRoundToNearestEven) {
         {-std::numeric_limits<float>::infinity(), 0xFC00},
         {std::numeric_limits<float>::quiet_NaN(), 0x7E00},
         {tiny, 0x0001},
-        {tiny / 2, 0x0000},      // tie between 0 and the smallest subnormal
-        {tiny * 1.5f, 0x0002},   // tie, odd rounds up
+        {tiny / 2, 0x0000},                          // tie between 0 and the smallest subnormal
+        {tiny * 1.5f, 0x0002},                       // tie, odd rounds up
         {std::ldexp(1.0f, -14) - tiny / 2, 0x0400},  // rounds up into the smallest normal
         {1e-30f, 0x0000},
     };

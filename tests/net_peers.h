@@ -39,7 +39,8 @@ class FaultyNetwork final : public engine::Network {
 public:
     using engine::Network::send_to;
 
-    bool send_to(int socket, std::string_view address, int port, std::span<const std::uint8_t> bytes) override {
+    bool send_to(int socket, std::string_view address, int port,
+                 std::span<const std::uint8_t> bytes) override {
         sent.push_back({std::string(address), port, {bytes.begin(), bytes.end()}});
         if (!is_open(socket)) return false;
         if (loss > 0 && random.real(1) < loss) return true;
@@ -49,7 +50,8 @@ public:
             if (delay == 0) {
                 engine::Network::send_to(socket, address, port, bytes);
             } else {
-                held.push_back({polls + delay, socket, std::string(address), port, {bytes.begin(), bytes.end()}});
+                held.push_back(
+                    {polls + delay, socket, std::string(address), port, {bytes.begin(), bytes.end()}});
             }
         }
         return true;
@@ -73,8 +75,8 @@ public:
     }
     // Datagrams sent to the port whose bytes are exactly these.
     int count_sent(int port, std::vector<std::uint8_t> bytes) const {
-        return static_cast<int>(std::count_if(sent.begin(), sent.end(),
-                                              [&](const Sent& d) { return d.port == port && d.bytes == bytes; }));
+        return static_cast<int>(std::count_if(
+            sent.begin(), sent.end(), [&](const Sent& d) { return d.port == port && d.bytes == bytes; }));
     }
 
     std::vector<Sent> sent;
@@ -93,7 +95,6 @@ private:
     std::deque<Held> held;
     long polls = 0;
 };
-
 
 // A port nobody listens on, for a master server that cannot be reached.
 inline int closed_port() {
@@ -152,7 +153,8 @@ public:
     }
     // An acknowledgement of the pending packet with that hash.
     static net::CommandList acknowledgement(const std::string& acked) {
-        return net::wrap_signed("ackackac", net::player_message(net::vorn_packet::SIGNEDPACKET_ACCEPTED, acked));
+        return net::wrap_signed("ackackac",
+                                net::player_message(net::vorn_packet::SIGNEDPACKET_ACCEPTED, acked));
     }
 
     int start_server(int maxclients = 2) { return net::vorn_serverStart(*world, 0, maxclients); }
@@ -161,8 +163,9 @@ public:
     int port() const { return s->network->local_port(s->socketOrServer); }
     std::string key() const { return "127.0.0.1:" + std::to_string(port()); }
     int count(std::string_view text) const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        }));
     }
     bool logged(std::string_view text) const { return count(text) > 0; }
     const std::vector<std::string>& players() const { return *s->playerlist; }

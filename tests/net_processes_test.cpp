@@ -47,11 +47,16 @@ TEST(TwoProcesses, HostAndClientConnectAndExchangeASignedPacket) {
         const std::string host_out = finish(host);
         EXPECT_NE(client_out.find("INFO - CLIENT STARTED, will now connect with server 127.0.0.1:" + port),
                   std::string::npos)
-            << traversal << "\n" << client_out;
-        EXPECT_NE(client_out.find("vorn_clientNetworking - INFO - Got greetings from server"), std::string::npos)
-            << traversal << "\n" << client_out;
-        EXPECT_NE(host_out.find("with subcommand vorn_packet.SIGNEDPACKET_ACCEPTED from 127.0.0.1:"), std::string::npos)
-            << traversal << "\n" << host_out;
+            << traversal << "\n"
+            << client_out;
+        EXPECT_NE(client_out.find("vorn_clientNetworking - INFO - Got greetings from server"),
+                  std::string::npos)
+            << traversal << "\n"
+            << client_out;
+        EXPECT_NE(host_out.find("with subcommand vorn_packet.SIGNEDPACKET_ACCEPTED from 127.0.0.1:"),
+                  std::string::npos)
+            << traversal << "\n"
+            << host_out;
         EXPECT_EQ(host_out.find(" - DEBUG - "), std::string::npos) << "--debuglevel 1 shows the traffic only";
     }
     std::filesystem::remove_all(data);

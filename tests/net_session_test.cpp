@@ -22,7 +22,8 @@ TEST_P(NetSession, TwoClientsJoinAndAThirdFindsTheServerFull) {
     ASSERT_EQ(server.start_server(2), 1);
     EXPECT_TRUE(server.logged("] vorn_serverStart - INFO - SERVER STARTED"));
     ASSERT_EQ(a.start_client(server), 1);
-    EXPECT_TRUE(a.logged("vorn_clientStart - INFO - CLIENT STARTED, will now connect with server " + server.key()));
+    EXPECT_TRUE(
+        a.logged("vorn_clientStart - INFO - CLIENT STARTED, will now connect with server " + server.key()));
     ASSERT_TRUE(step_until({&a, &server}, 60, [&] { return !a.s->playerhash.empty(); }));
     EXPECT_EQ(a.s->isConnected, 1);
     EXPECT_TRUE(a.logged("Got greetings from server"));
@@ -32,10 +33,12 @@ TEST_P(NetSession, TwoClientsJoinAndAThirdFindsTheServerFull) {
     EXPECT_EQ(a.players(), std::vector<std::string>{a.s->playerhash});
 
     ASSERT_EQ(b.start_client(server), 1);
-    ASSERT_TRUE(step_until({&a, &b, &server}, 60, [&] { return !b.s->playerhash.empty() && a.players().size() == 2; }));
+    ASSERT_TRUE(step_until({&a, &b, &server}, 60,
+                           [&] { return !b.s->playerhash.empty() && a.players().size() == 2; }));
     EXPECT_EQ(a.players(), (std::vector<std::string>{a.s->playerhash, b.s->playerhash}));
     EXPECT_TRUE(a.logged("Player " + b.s->playerhash + " connected."));
-    EXPECT_EQ(b.players(), std::vector<std::string>{b.s->playerhash}) << "the players before it come with their groups";
+    EXPECT_EQ(b.players(), std::vector<std::string>{b.s->playerhash})
+        << "the players before it come with their groups";
 
     ASSERT_EQ(c.start_client(server), 1);
     step_all({&a, &b, &c, &server}, 310);
@@ -45,15 +48,18 @@ TEST_P(NetSession, TwoClientsJoinAndAThirdFindsTheServerFull) {
     EXPECT_EQ(server.s->playermap->size(), 3u);
     EXPECT_FALSE(server.s->playermap->contains(c.key()));
     EXPECT_EQ(server.network->count_sent(c.port(), {102}), 0);
-    EXPECT_EQ(server.network->count_sent(c.port(), {0xFC}), 0) << "no CONNECTED toward a client it cannot take";
+    EXPECT_EQ(server.network->count_sent(c.port(), {0xFC}), 0)
+        << "no CONNECTED toward a client it cannot take";
     if (use_skarn == 0) {
         // However many requests came, each client was accepted once.
         EXPECT_EQ(server.network->count_sent(a.port(), {102}), 1);
         EXPECT_TRUE(server.logged("vorn_serverConnectNetworking - INFO - CONNECTED TO CLIENT " + a.key()));
         EXPECT_TRUE(a.logged("vorn_clientConnectNetworking - INFO - CONNECTED TO SERVER!"));
     } else {
-        EXPECT_TRUE(server.logged("vorn_serverSyncPlayersSKARN - INFO - SERVER: Registered a connection made by skarn."));
-        EXPECT_TRUE(c.logged("vorn_step - INFO - CLIENT: skarn client is dead - connection propably failed."));
+        EXPECT_TRUE(server.logged(
+            "vorn_serverSyncPlayersSKARN - INFO - SERVER: Registered a connection made by skarn."));
+        EXPECT_TRUE(
+            c.logged("vorn_step - INFO - CLIENT: skarn client is dead - connection propably failed."));
     }
     EXPECT_EQ(a.s->isConnected, 1) << "the pings kept the clients connected";
     EXPECT_EQ(b.s->isConnected, 1);
@@ -152,8 +158,8 @@ TEST(NetTimeout, SilentClientIsRemovedAndTheOthersAreTold) {
     const std::string gone = a.s->playerhash;
     // b keeps stepping (and pinging); a is silent from here on.
     ASSERT_TRUE(step_until({&b, &server}, 400, [&] { return !server.s->playermap->contains(a.key()); }));
-    EXPECT_TRUE(server.logged("vorn_serverCheckConnections - WARNING - SERVER: PING FAILED! Disconnecting " + a.key() +
-                              "!"));
+    EXPECT_TRUE(server.logged("vorn_serverCheckConnections - WARNING - SERVER: PING FAILED! Disconnecting " +
+                              a.key() + "!"));
     EXPECT_EQ(server.players(), (std::vector<std::string>{server.s->playerhash, b.s->playerhash}));
     EXPECT_FALSE(server.s->serverTimeoutRecv->contains(a.key()));
     ASSERT_TRUE(step_until({&b, &server}, 30, [&] { return b.players().size() == 1; }));
@@ -265,7 +271,8 @@ namespace {
 // owner where it has one, else the entity's own field; the others stay.
 TEST(NetDeparture, APlayersEntitiesGoWithIt) {
     engine::KindTable kinds;
-    kinds.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
+    kinds.set_default_data(
+        []() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
     engine::SpriteBank sprites;
     game::register_net_kinds(kinds, sprites);
     kinds.define(game::k::player, "player");

@@ -170,7 +170,7 @@ TEST(NetSocket, BadArgumentsFailWithoutEffect) {
     EXPECT_FALSE(net.send_to(u, loopback, 0, one));
     EXPECT_FALSE(net.send_to(t, loopback, 5000, one));  // a stream is no datagram socket
     EXPECT_FALSE(net.send_to(-1, loopback, 5000, one));
-    EXPECT_FALSE(net.send(u, one));                      // nor a datagram socket a stream
+    EXPECT_FALSE(net.send(u, one));  // nor a datagram socket a stream
     EXPECT_FALSE(net.connect(u, loopback, 5000, 100ms));
     EXPECT_FALSE(net.connect(t, "no.such.name", 5000, 100ms));
     EXPECT_EQ(net.local_port(t), -1);
@@ -181,8 +181,9 @@ TEST(NetSocket, BadArgumentsFailWithoutEffect) {
 TEST(NetSocket, NumericIpv4IsFourPlainDecimalNumbers) {
     for (const char* ok : {"127.0.0.1", "0.0.0.0", "255.255.255.255", "10.20.30.40"})
         EXPECT_TRUE(engine::is_numeric_ipv4(ok)) << ok;
-    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "01.2.3.4", "1.2.3.4 ", " 1.2.3.4", "1..2.3",
-                            "1.2.3.", "a.b.c.d", "1.2.3.4\n", "0x7f.0.0.1", "1234.1.1.1", "-1.2.3.4", "localhost"})
+    for (const char* bad :
+         {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "01.2.3.4", "1.2.3.4 ", " 1.2.3.4", "1..2.3", "1.2.3.",
+          "a.b.c.d", "1.2.3.4\n", "0x7f.0.0.1", "1234.1.1.1", "-1.2.3.4", "localhost"})
         EXPECT_FALSE(engine::is_numeric_ipv4(bad)) << bad;
 }
 

@@ -54,7 +54,8 @@ TEST_F(PickupsTest, EachItemChangesThePlayerAndTheGame) {
         double score, lives;
         bool bursts;  // leaves a candy_explosion behind
     };
-    for (Case c : {Case{k::powerup_hd, "powerup_hd", 1000, 0, true}, Case{k::powerup_shoot, "powerup_shoot", 2000, 0, false},
+    for (Case c : {Case{k::powerup_hd, "powerup_hd", 1000, 0, true},
+                   Case{k::powerup_shoot, "powerup_shoot", 2000, 0, false},
                    Case{k::life_up, "life_up", 1000, 1, true}, Case{k::star, "star", 1000, 0, false}}) {
         SCOPED_TRACE(c.name);
         boot_flat();
@@ -82,9 +83,7 @@ TEST_F(PickupsTest, EachItemChangesThePlayerAndTheGame) {
                 EXPECT_EQ(player()->timer[0], 900);
                 EXPECT_EQ(f.hp, 0) << "the star does not make the player big";
                 break;
-            default:
-                EXPECT_EQ(f.hp, 0);
-                EXPECT_EQ(f.damaged, 0);
+            default: EXPECT_EQ(f.hp, 0); EXPECT_EQ(f.damaged, 0);
         }
     }
 }
@@ -188,7 +187,8 @@ TEST_F(PickupsTest, SpringLaunchesThePlayerAndRestsAgainAfterItsRecoil) {
     Entity& spring = world().create(k::spring, player()->x - 32, player()->y - 64);
     EXPECT_EQ(spring.image_speed, 0);
     frame();
-    EXPECT_DOUBLE_EQ(pf().vsp, jumpsp * 1.5 + pf().grav) << "launched at jumpsp x 1.5, then one frame of gravity";
+    EXPECT_DOUBLE_EQ(pf().vsp, jumpsp * 1.5 + pf().grav)
+        << "launched at jumpsp x 1.5, then one frame of gravity";
     EXPECT_EQ(pf().thrown, 1);
     EXPECT_EQ(spring.image_speed, 0.5);
     frames(7);

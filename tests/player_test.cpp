@@ -47,9 +47,10 @@ TEST_F(PlayerTest, GroundJumpRisesAbout211PixelsOver17FramesAndTheCutDividesOnce
 
 TEST_F(PlayerTest, AirJumpAfterWalkingOffALedgeButNotAfterABounceUntilFalling) {
     // A ledge: ground under the first ten cells only.
-    std::string room = "room test\nsize 2560 1400\nkey G ground sprite=wall_w1\nkey K block sprite=wall_w1\n"
-                       "key P player at=bottom\nmap 0 0\n" +
-                       std::string(40, '.') + "\n";
+    std::string room =
+        "room test\nsize 2560 1400\nkey G ground sprite=wall_w1\nkey K block sprite=wall_w1\n"
+        "key P player at=bottom\nmap 0 0\n" +
+        std::string(40, '.') + "\n";
     room += "...P" + std::string(36, '.') + "\n";
     room += std::string(10, 'G') + std::string(20, '.') + std::string(10, 'K') + "\nendmap\n";
     boot(room);
@@ -122,7 +123,9 @@ TEST_P(RunTopSpeed, RunningRaisesTheTopSpeedByThreeTenths) {
     EXPECT_NEAR(top, GetParam().top, 1e-9);
 }
 INSTANTIATE_TEST_SUITE_P(Upgrades, RunTopSpeed, ::testing::Values(TopSpeed{0, 9.1}, TopSpeed{4, 11.7}),
-                         [](const auto& case_info) { return "run_upgrade_" + std::to_string(int(case_info.param.run_upgrade)); });
+                         [](const auto& case_info) {
+                             return "run_upgrade_" + std::to_string(int(case_info.param.run_upgrade));
+                         });
 
 TEST_F(PlayerTest, OneWayPlatformsCatchFromAboveOnlyAndNeverBlockSideways) {
     // A plank over the player's head, within its jump.
@@ -160,7 +163,9 @@ TEST_F(PlayerTest, RoomEdgesHoldAndFallingOutKills) {
     EXPECT_EQ(pf().hsp, 0);
 
     // A pit: no ground under most of the room.
-    std::string pit = "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n...P\nGGGGG\nendmap\n";
+    std::string pit =
+        "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 "
+        "0\n...P\nGGGGG\nendmap\n";
     boot(pit);
     frames(2);
     for (int i = 0; i < 300 && player(); ++i) frame({Key::right});
@@ -219,16 +224,20 @@ struct Contact {
 TEST_F(PlayerTest, TouchingAnEnemy) {
     for (const Contact& c : {
              Contact{"a falling stomp", 0, 0, 0, 2, true, false, true, 200, 0.5, 0, false},
-             Contact{"rising into it, small: dies in that frame", 0, 0, 0, -2, true, false, false, 0, 0, -1, true},
-             Contact{"rising while a piranha exists: a stomp", 0, 0, 0, -2, true, true, true, 200, 0.5, 0, false},
+             Contact{"rising into it, small: dies in that frame", 0, 0, 0, -2, true, false, false, 0, 0, -1,
+                     true},
+             Contact{"rising while a piranha exists: a stomp", 0, 0, 0, -2, true, true, true, 200, 0.5, 0,
+                     false},
              Contact{"beside it, small: dies in that frame", 0, 0, 0, 0, false, false, false, 0, 0, -1, true},
              Contact{"beside it, big: shrinks", 1, 0, 0, 0, false, false, false, 0, 0, 0, false},
              Contact{"beside it, blinking: nothing", 1, 0, 1, 0, false, false, false, 0, 0, 1, false},
              Contact{"beside it, invincible: kills it", 0, 1, 1, 0, false, false, true, 200, 0.25, 0, false},
              Contact{"an invincible stomp", 0, 1, 1, 2, true, false, true, 400, 0.25, 0, false},
              // The burning laser only burns: touched while invincible it neither dies, pays nor bounces.
-             Contact{"beside a laser, big: shrinks", 1, 0, 0, 0, false, false, false, 0, 0, 0, false, game::k::laser_crash},
-             Contact{"beside a laser, invincible: nothing", 0, 1, 1, 0, false, false, false, 0, 0, 0, false, game::k::laser_crash},
+             Contact{"beside a laser, big: shrinks", 1, 0, 0, 0, false, false, false, 0, 0, 0, false,
+                     game::k::laser_crash},
+             Contact{"beside a laser, invincible: nothing", 0, 1, 1, 0, false, false, false, 0, 0, 0, false,
+                     game::k::laser_crash},
          }) {
         boot(flat_room());
         frames(2);
@@ -318,7 +327,8 @@ TEST_F(PlayerTest, TheAirJumpTurnsToTheHeldDirectionAndLandingGivesItBack) {
 
 // What lies from 600 pixels left of the view over 3000 pixels runs; what lies beyond stands still.
 TEST_F(PlayerTest, TheActivityWindowReachesFrom600LeftOfTheViewOver3000Pixels) {
-    std::string text = "room wide\nsize 8000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n";
+    std::string text =
+        "room wide\nsize 8000 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n";
     for (int r = 0; r < 8; ++r) text += std::string(125, '.') + "\n";
     text += std::string(60, '.') + "P" + std::string(64, '.') + "\n" + std::string(125, 'G') + "\nendmap\n";
     boot(text);
@@ -341,7 +351,8 @@ TEST_F(PlayerTest, TheActivityWindowReachesFrom600LeftOfTheViewOver3000Pixels) {
     }
     frame();
     for (auto& [id, c] : coins) {
-        EXPECT_EQ(world().get(id)->active(), c.active) << (c.right_edge ? "left bound " : "right bound ") << c.edge;
+        EXPECT_EQ(world().get(id)->active(), c.active)
+            << (c.right_edge ? "left bound " : "right bound ") << c.edge;
     }
 }
 
@@ -404,8 +415,10 @@ struct TextCanvas : engine::NullCanvas {
 TEST_F(PlayerTest, TheHudShowsLivesScoreAndCoinsWithShadowsWhileInGame) {
     save(game::save_key::lives, -1);
     TextCanvas texts;
-    boot("room test\nsize 4000 768\ncode level\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n" +
-         std::string(9, '\n') + "...P\n" + std::string(60, 'G') + "\nendmap\n");
+    boot(
+        "room test\nsize 4000 768\ncode level\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 "
+        "0\n" +
+        std::string(9, '\n') + "...P\n" + std::string(60, 'G') + "\nendmap\n");
     world().set_canvas(&texts);
     g().score = 12500;
     g().coins = 7;
@@ -413,9 +426,9 @@ TEST_F(PlayerTest, TheHudShowsLivesScoreAndCoinsWithShadowsWhileInGame) {
     double vl = world().view().left, vt = world().view().top;
     ASSERT_GT(vl, 0) << "the view has followed the player to " << (player() ? player()->x : -1);
     std::vector<TextCanvas::Text> want = {
-        {vl + 10, vt + 4, 0x404040, "lives:-1"},    {vl + 9, vt + 3, 0xFFFFFF, "lives:-1"},
+        {vl + 10, vt + 4, 0x404040, "lives:-1"},     {vl + 9, vt + 3, 0xFFFFFF, "lives:-1"},
         {vl + 500, vt + 4, 0x404040, "Score:12500"}, {vl + 499, vt + 3, 0xFFFFFF, "Score:12500"},
-        {vl + 1000, vt + 4, 0x404040, "Coins:7"},   {vl + 999, vt + 3, 0xFFFFFF, "Coins:7"},
+        {vl + 1000, vt + 4, 0x404040, "Coins:7"},    {vl + 999, vt + 3, 0xFFFFFF, "Coins:7"},
     };
     ASSERT_EQ(texts.drawn.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -429,7 +442,9 @@ TEST_F(PlayerTest, TheHudShowsLivesScoreAndCoinsWithShadowsWhileInGame) {
 
 TEST_F(PlayerTest, ADeathWipesAndRestartsTheRoomWithALifeLessAndAFreshSmallPlayer) {
     save(game::save_key::hp, 1);
-    std::string pit = "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 0\n...P\nGGGGG\nendmap\n";
+    std::string pit =
+        "room test\nsize 2560 768\nkey G ground sprite=wall_w1\nkey P player at=bottom\nmap 0 "
+        "0\n...P\nGGGGG\nendmap\n";
     boot(pit);
     EXPECT_EQ(pf().hp, 1);
     for (int i = 0; i < 300 && player(); ++i) frame({Key::right});
@@ -481,4 +496,3 @@ TEST_F(PlayerTest, OnScreenKeysAndThePadDriveThePlayerLikeTheKeyboard) {
 }
 
 }  // namespace
-

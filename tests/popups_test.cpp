@@ -190,7 +190,8 @@ TEST_P(Thrower, FirstThrowsWithinItsWindowThenEveryIntervalReleasingOnItsFrame) 
         firsts.insert(first);
         for (int turn = 0; turn < 2; ++turn) {
             int before = world().count_all(kind(c.projectile));
-            EXPECT_EQ(frames_until([&] { return world().count_all(kind(c.projectile)) > before; }), c.release);
+            EXPECT_EQ(frames_until([&] { return world().count_all(kind(c.projectile)) > before; }),
+                      c.release);
             engine::Entity* shot = nullptr;
             world().for_each(kind(c.projectile), [&](engine::Entity& s) { shot = &s; });
             ASSERT_NE(shot, nullptr);
@@ -239,7 +240,8 @@ TEST_P(ThrowerDeath, OneShotThrowerPlaysItsDyingFormOnceAndTheOtherThrowsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ThrowerDeath,
-                         ::testing::Values(DyingCase{"snowman", "snowman_death"}, DyingCase{"miner", "miner_death"}),
+                         ::testing::Values(DyingCase{"snowman", "snowman_death"},
+                                           DyingCase{"miner", "miner_death"}),
                          [](const auto& p) { return std::string(p.param.kind); });
 
 // --- the projectiles -----------------------------------------------------------------------------

@@ -76,20 +76,38 @@ TEST(Replay, RecordingThenReadingGivesEveryFrameBack) {
         RawInput& in = frames[f];
         if (f > 0) in = frames[f - 1];
         switch (f) {
-            case 1: in.keys.set(static_cast<size_t>(Key::right)); in.keys.set(static_cast<size_t>(Key::z)); break;
+            case 1:
+                in.keys.set(static_cast<size_t>(Key::right));
+                in.keys.set(static_cast<size_t>(Key::z));
+                break;
             case 3: in.keys.reset(static_cast<size_t>(Key::z)); break;
             case 4: in.pads[0].connected = true; break;
             case 5: in.pads[0].held.set(static_cast<size_t>(PadButton::dpad_left)); break;
-            case 6: in.pads[2].connected = true; in.pads[2].held.set(static_cast<size_t>(PadButton::start)); break;
+            case 6:
+                in.pads[2].connected = true;
+                in.pads[2].held.set(static_cast<size_t>(PadButton::start));
+                break;
             case 8: in.mouse_x = 12.5, in.mouse_y = 700; break;  // hovering, no button
-            case 9: in.pointers = {{0, 30, 40}}; in.mouse_x = 30, in.mouse_y = 40; break;
+            case 9:
+                in.pointers = {{0, 30, 40}};
+                in.mouse_x = 30, in.mouse_y = 40;
+                break;
             case 10: in.pointers = {{0, 30, 40}, {1, 1150, 650}}; break;  // a second finger
-            case 11: in.pointers = {{0, 31.25, 42}, {1, 1150, 650}}; in.mouse_x = 31.25, in.mouse_y = 42; break;
-            case 12: in.pointers = {{1, 1150, 650}}; in.mouse_x = 50, in.mouse_y = 60; break;
+            case 11:
+                in.pointers = {{0, 31.25, 42}, {1, 1150, 650}};
+                in.mouse_x = 31.25, in.mouse_y = 42;
+                break;
+            case 12:
+                in.pointers = {{1, 1150, 650}};
+                in.mouse_x = 50, in.mouse_y = 60;
+                break;
             case 14: in.pointers = {{1, 1150, 650}, {2, 900, 600}}; break;
             case 15: in.pointers.clear(); break;
             case 16: in.pads[0] = engine::PadRaw{}; break;  // unplugged while held
-            case 20: in.keys.reset(); in.keys.set(static_cast<size_t>(Key::escape)); break;
+            case 20:
+                in.keys.reset();
+                in.keys.set(static_cast<size_t>(Key::escape));
+                break;
             case 22: in.focused = false; break;  // another window came to the front
             case 25: in.focused = true; break;
             default: break;
@@ -158,7 +176,9 @@ TEST(Replay, MalformedLinesAreReportedWithFileAndLine) {
         {"1.5 z down", "expected a frame number"},
         // Bytes a terminal would obey are shown, not echoed.
         {"1 \x1b]0;owned\x07 down", "unknown key or device '\\x1b]0;owned\\x07'"},
-        {"\x9b" "2J right down", "found '\\x9b2J'"},
+        {"\x9b"
+         "2J right down",
+         "found '\\x9b2J'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

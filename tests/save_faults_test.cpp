@@ -96,7 +96,8 @@ TEST(SaveFaults, AStoreKilledAtAnyMomentLeavesTheOldSaveOrTheNewAndNoTemporaryFi
         ASSERT_GE(money, round * 1e6) << "round " << round;
         ASSERT_GE(money, last);
         for (int i = 0; i < kPadding; ++i)
-            ASSERT_EQ(ini.read("save1", "padding " + std::to_string(i), -1), money) << "round " << round << " key " << i;
+            ASSERT_EQ(ini.read("save1", "padding " + std::to_string(i), -1), money)
+                << "round " << round << " key " << i;
         last = money;
 
         // What a killed store left behind goes at the next start.
@@ -228,8 +229,8 @@ TEST(SaveFaults, StaleTemporaryFilesOfTheSaveGoAtStartUpAndNothingElseDoes) {
     TempDir dir;
     std::ofstream(dir.path / "gamedata.ini") << "[save1]\nmoney=3\n";
     const std::vector<std::string> stale = {"gamedata.ini.tmp.AbC123", "gamedata.ini.tmp.zz9_Q0"};
-    const std::vector<std::string> kept = {"gamedata.ini", "gamedata.ini.tmp.notes.txt", "other.ini.tmp.AbC123",
-                                           "gamedata.ini.tmp.", "gamedata.ini.bak"};
+    const std::vector<std::string> kept = {"gamedata.ini", "gamedata.ini.tmp.notes.txt",
+                                           "other.ini.tmp.AbC123", "gamedata.ini.tmp.", "gamedata.ini.bak"};
     for (const auto& name : stale) std::ofstream(dir.path / name) << "[save1]\nmoney=1\n";
     for (const auto& name : kept)
         if (name != "gamedata.ini") std::ofstream(dir.path / name) << "mine\n";

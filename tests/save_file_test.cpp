@@ -31,10 +31,10 @@ std::string slurp(const fs::path& p) {
 }
 
 std::vector<std::string> all_keys() {
-    std::vector<std::string> keys = {std::string(key::lives),        std::string(key::hp),
-                                     std::string(key::shoot),        std::string(key::global_player),
-                                     std::string(key::money),        std::string(key::jump_upgrade),
-                                     std::string(key::run_upgrade),  std::string(key::current_level),
+    std::vector<std::string> keys = {std::string(key::lives),       std::string(key::hp),
+                                     std::string(key::shoot),       std::string(key::global_player),
+                                     std::string(key::money),       std::string(key::jump_upgrade),
+                                     std::string(key::run_upgrade), std::string(key::current_level),
                                      std::string(key::mute)};
     for (int w = 1; w <= 5; ++w) {
         keys.push_back(key::world_complete(w));
@@ -105,8 +105,8 @@ TEST(SaveFile, EveryKeyRoundTripsThroughSeparateGroups) {
     // The file's own spelling, which other tools and older saves share.
     const std::string text = slurp(dir.path / "gamedata.ini");
     EXPECT_EQ(text.rfind("[save1]\n", 0), 0u);
-    for (const char* line : {"\nlives=-1\n", "\nglobal player=2\n", "\njump upgrade=3\n", "\ncurrent level=7\n",
-                             "\nworld 3 complete=1\n", "\nworld5 highscore=5005\n"})
+    for (const char* line : {"\nlives=-1\n", "\nglobal player=2\n", "\njump upgrade=3\n",
+                             "\ncurrent level=7\n", "\nworld 3 complete=1\n", "\nworld5 highscore=5005\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     // Beside the save only its lock: no temporary file stays.
     std::vector<std::string> names;

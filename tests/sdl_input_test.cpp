@@ -2,8 +2,8 @@
 // slots and finger numbers.
 #ifdef NR_HAVE_SDL
 
-#include "backend_sdl/sdl_bindings.h"
 #include "backend_sdl/sdl_input.h"
+#include "backend_sdl/sdl_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ TEST(SdlInput, WindowPointsMapOntoTheLetterboxedGrid) {
     const Case cases[] = {
         {1200, 720, 0, 0, 0, 0},
         {1200, 720, 600.7, 360.2, 600, 360},
-        {2400, 1440, 2399, 1439, 1199, 719},   // twice the size
-        {1920, 1080, 60, 0, 0, 0},             // wider: bars left and right of 60 pixels
+        {2400, 1440, 2399, 1439, 1199, 719},  // twice the size
+        {1920, 1080, 60, 0, 0, 0},            // wider: bars left and right of 60 pixels
         {1920, 1080, 960, 540, 600, 360},
-        {1920, 1080, 10, 500, 0, 333},         // on the bar: pulled onto the picture's edge
-        {1200, 1440, 600, 360, 600, 0},        // taller: bars above and below of 360 pixels
+        {1920, 1080, 10, 500, 0, 333},   // on the bar: pulled onto the picture's edge
+        {1200, 1440, 600, 360, 600, 0},  // taller: bars above and below of 360 pixels
         {1200, 1440, 600, 1079, 600, 719},
         {1200, 1440, 600, 1300, 600, 719},
-        {600, 360, 300, 180, 600, 360},        // half the size
+        {600, 360, 300, 180, 600, 360},  // half the size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.win_w << "x" << c.win_h << " at " << c.wx << "," << c.wy);
@@ -45,7 +45,7 @@ TEST(SdlInput, WholeStepScalingKeepsPixelsSquareAndCentred) {
         {1920, 1080, 1, 360, 180},  // 1.5 times would fit: one step, bars all round
         {2560, 1440, 2, 80, 0},     // exactly twice as high
         {3000, 2000, 2, 300, 280},
-        {600, 360, 0.5, 0, 0},      // smaller than the picture: it still fits
+        {600, 360, 0.5, 0, 0},  // smaller than the picture: it still fits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.win_w << "x" << c.win_h);
@@ -78,7 +78,8 @@ TEST(SdlInput, BindingsMapThePlayersKeysOntoTheGamesKeys) {
     EXPECT_EQ(key_of(SDL_SCANCODE_ESCAPE), int(engine::Key::escape));
     EXPECT_EQ(key_of(SDL_SCANCODE_KP_ENTER), int(engine::Key::enter));
     bool y_jumps = false;
-    for (auto [c, p] : b.pad) y_jumps = y_jumps || (c == SDL_CONTROLLER_BUTTON_Y && p == engine::PadButton::a);
+    for (auto [c, p] : b.pad)
+        y_jumps = y_jumps || (c == SDL_CONTROLLER_BUTTON_Y && p == engine::PadButton::a);
     EXPECT_TRUE(y_jumps);
 }
 

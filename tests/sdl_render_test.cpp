@@ -142,7 +142,8 @@ protected:
         p.w = s->w;
         p.h = s->h;
         for (int y = 0; y < p.h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < p.w; ++x) p.rgb.push_back(row[x] & 0xFFFFFF);
         }
         SDL_FreeSurface(s);
@@ -187,10 +188,11 @@ TEST_F(SdlRender, SpriteFramePixelsLandAboutTheOriginWithScaleAndMirror) {
         engine::SpriteId sprite;
         double x, y, xscale, yscale;
     };
-    const Case cases[] = {{corners_, 100, 100, 10, 10},  {corners_, 300, 100, -10, 10}, {corners_, 500, 100, 10, -10},
-                          {corners_, 700, 100, -10, -10}, {corners_, 200, 300, 20, 5},  {corners_, 600, 300, -5, 20},
-                          {island_, 900, 100, 10, 10},    {island_, 1100, 100, -10, -10}, {island_, 900, 300, -1, 1},
-                          {wide_, 800, 500, 1, 10},       {wide_, 800, 600, -1, -10}, {wide_, 1000, 680, -2, 5}};
+    const Case cases[] = {
+        {corners_, 100, 100, 10, 10},   {corners_, 300, 100, -10, 10},  {corners_, 500, 100, 10, -10},
+        {corners_, 700, 100, -10, -10}, {corners_, 200, 300, 20, 5},    {corners_, 600, 300, -5, 20},
+        {island_, 900, 100, 10, 10},    {island_, 1100, 100, -10, -10}, {island_, 900, 300, -1, 1},
+        {wide_, 800, 500, 1, 10},       {wide_, 800, 600, -1, -10},     {wide_, 1000, 680, -2, 5}};
     engine::Canvas& c = begin();
     for (const Case& k : cases) {
         engine::SpriteDraw d;
@@ -204,21 +206,22 @@ TEST_F(SdlRender, SpriteFramePixelsLandAboutTheOriginWithScaleAndMirror) {
     ASSERT_EQ(p.h, 720);
     for (const Case& k : cases) {
         const engine::Sprite& s = bank_.get(k.sprite);
-        SCOPED_TRACE(::testing::Message() << s.name << " at " << k.x << "," << k.y << " scale " << k.xscale << " x "
-                                          << k.yscale);
+        SCOPED_TRACE(::testing::Message()
+                     << s.name << " at " << k.x << "," << k.y << " scale " << k.xscale << " x " << k.yscale);
         // Frame pixel (u, v) covers x + (u - origin) * scale onwards: its middle is half a pixel on.
         Box want;
         int wrong = 0;
         for (int v = 0; v < s.height; ++v) {
             for (int u = 0; u < s.width; ++u) {
-                double cx = k.x + (u + 0.5 - s.origin_x) * k.xscale, cy = k.y + (v + 0.5 - s.origin_y) * k.yscale;
+                double cx = k.x + (u + 0.5 - s.origin_x) * k.xscale,
+                       cy = k.y + (v + 0.5 - s.origin_y) * k.yscale;
                 int sx = static_cast<int>(std::floor(cx)), sy = static_cast<int>(std::floor(cy));
                 if (sx < 0 || sy < 0 || sx >= 1200 || sy >= 720) continue;
                 uint32_t rgba = s.frames[0].pixels[static_cast<size_t>(v * s.width + u)];
                 uint32_t expect = (rgba & 0xFF) ? rgba >> 8 : 0;
                 if (p.at(sx, sy) != expect && ++wrong <= 5) {
-                    ADD_FAILURE() << "frame pixel " << u << "," << v << " at " << sx << "," << sy << ": " << std::hex
-                                  << p.at(sx, sy) << " instead of " << expect;
+                    ADD_FAILURE() << "frame pixel " << u << "," << v << " at " << sx << "," << sy << ": "
+                                  << std::hex << p.at(sx, sy) << " instead of " << expect;
                 }
                 if (rgba & 0xFF) {
                     // The cell's edges, rounded as the picture's pixels are.
@@ -248,8 +251,8 @@ TEST_F(SdlRender, BlendColourOpacityShaderAndRectangles) {
         d.x = x, d.y = y, d.blend = blend, d.alpha = alpha, d.xscale = d.yscale = 4;
         c.sprite(d);
     };
-    white_at(100, 100, 0xFF8000, 1);   // blended: white times the colour
-    white_at(200, 100, 0xFFFFFF, 0.5); // half over blue
+    white_at(100, 100, 0xFF8000, 1);    // blended: white times the colour
+    white_at(200, 100, 0xFFFFFF, 0.5);  // half over blue
     white_at(300, 100, 0x00FF00, 0.5);
     c.fill_rect(420, 120, 400, 100, 0xFFFFFF, 1);  // corners in the other order
     c.fill_rect(500, 100, 520, 120, 0xFF0000, 0.5);
@@ -340,7 +343,8 @@ TEST_F(SdlRender, TextSitsWhereItsAlignmentSays) {
     EXPECT_GT(right_bottom.bottom, 680);
 
     // '#' starts a second line under the first, at the same left edge.
-    Box one = ink(p, 50, 420, 250, 600, 0), two = ink(p, 250, 420, 450, 600, 0), big = ink(p, 450, 420, 700, 600, 0);
+    Box one = ink(p, 50, 420, 250, 600, 0), two = ink(p, 250, 420, 450, 600, 0),
+        big = ink(p, 450, 420, 700, 600, 0);
     ASSERT_FALSE(one.empty() || two.empty() || big.empty());
     EXPECT_EQ(two.left - 300, one.left - 100);
     EXPECT_EQ(two.top, one.top);

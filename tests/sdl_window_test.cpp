@@ -123,7 +123,8 @@ TEST_F(SdlWindow, ModalDialogsAnswerFromTheKeyboard) {
     typed("7");
     typed("0");
     key(SDLK_RETURN);
-    EXPECT_EQ(d.prompt("On which port should the server listen?", "6510"), "70");  // typing replaces the default
+    EXPECT_EQ(d.prompt("On which port should the server listen?", "6510"),
+              "70");  // typing replaces the default
     key(SDLK_END);
     typed("1");
     key(SDLK_BACKSPACE);

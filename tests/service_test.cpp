@@ -39,9 +39,12 @@ public:
 };
 
 std::string score(int world, long value) {
-    return "score " + std::string(ids::kLeaderboards[static_cast<size_t>(world - 1)].id) + " " + std::to_string(value);
+    return "score " + std::string(ids::kLeaderboards[static_cast<size_t>(world - 1)].id) + " " +
+           std::to_string(value);
 }
-std::string unlock(ids::Achievement a) { return "achievement " + std::string(ids::kAchievements[a].id) + " 100"; }
+std::string unlock(ids::Achievement a) {
+    return "achievement " + std::string(ids::kAchievements[a].id) + " 100";
+}
 
 class ServiceButtons : public testing_game::GameFixture {
 protected:
@@ -55,9 +58,10 @@ protected:
         ASSERT_TRUE(session);
         world().set_canvas(&canvas);
         world().set_game_service(&service);
-        int room = session->add_room_text("room buttons\nsize 1200 720\nplace achievements 100 100\n"
-                                          "place leaderboards 300 100\n",
-                                          errors);
+        int room = session->add_room_text(
+            "room buttons\nsize 1200 720\nplace achievements 100 100\n"
+            "place leaderboards 300 100\n",
+            errors);
         ASSERT_GE(room, 0) << (errors.empty() ? "" : errors.front());
         session->start_in(room);
     }
@@ -110,7 +114,10 @@ TEST_F(ServiceButtons, ThresholdsOfTheCoinAndUpgradeAchievements) {
         {1000, 4, 0, {ids::coins_100, ids::coins_1000, ids::first_jump_upgrade, ids::upgrade_maxed}},
         {4999, 0, 4, {ids::coins_100, ids::coins_1000, ids::first_run_upgrade, ids::upgrade_maxed}},
         // A level past the top, which only a hand-edited save holds, reads as the top.
-        {5000, 0, 5, {ids::coins_100, ids::coins_1000, ids::coins_5000, ids::first_run_upgrade, ids::upgrade_maxed}},
+        {5000,
+         0,
+         5,
+         {ids::coins_100, ids::coins_1000, ids::coins_5000, ids::first_run_upgrade, ids::upgrade_maxed}},
         {19999, 0, 0, {ids::coins_100, ids::coins_1000, ids::coins_5000}},
     };
     for (const Case& c : cases) {
@@ -139,8 +146,8 @@ TEST_F(ServiceButtons, PressesSignInOnlyFromAchievementsAndShowOnlyWhenAvailable
         boot_buttons();
         service.calls.clear();
         tap(320, 120);  // leaderboards
-        std::vector<std::string> boards = {score(1, 0), score(2, 0), score(3, 0), score(4, 0), score(5, 777),
-                                           "available?"};
+        std::vector<std::string> boards = {score(1, 0), score(2, 0),   score(3, 0),
+                                           score(4, 0), score(5, 777), "available?"};
         if (available) boards.push_back("show leaderboards");
         EXPECT_EQ(service.calls, boards) << "available " << available;
         service.calls.clear();
@@ -218,7 +225,8 @@ TEST_F(LocalService, SignsInALocalProfileNamedAfterTheUserUntilNamed) {
 TEST_F(LocalService, AGarbledFileKeepsItsGoodLinesAndItsOtherLines) {
     {
         std::ofstream out(data_dir / game::service_file_name);
-        out << "[achievements]\nnr.ach.coins_100=20250101\n%%% not a line of ours\nnr.ach.world1_cleared=soon\n"
+        out << "[achievements]\nnr.ach.coins_100=20250101\n%%% not a line of "
+               "ours\nnr.ach.world1_cleared=soon\n"
                "[best scores]\nnr.board.world1=12x\n";
     }
     game::LocalGameService s = make();

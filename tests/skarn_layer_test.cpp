@@ -59,9 +59,9 @@ TEST_F(SkarnLayerTest, LogLinesFollowTheDebugAndSilentSwitches) {
         bool printed, box;
     };
     const Case cases[] = {
-        {1, 0, 0, true, false}, {0, 0, 0, false, false}, {0, 0, 1, true, false}, {1, 0, 1, true, true},
-        {0, 0, 2, true, true},  {1, 1, 2, false, false}, {0, 1, 1, false, false}, {1, 0, 7, true, false},
-        {0, 0, 7, false, false},
+        {1, 0, 0, true, false},  {0, 0, 0, false, false}, {0, 0, 1, true, false},
+        {1, 0, 1, true, true},   {0, 0, 2, true, true},   {1, 1, 2, false, false},
+        {0, 1, 1, false, false}, {1, 0, 7, true, false},  {0, 0, 7, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.debug << c.silent << c.type);
@@ -111,12 +111,22 @@ TEST_F(SkarnLayerTest, ReadsMasterMessagesPortsAndKeys) {
         {"\xFE"s, S::complete, 1, "", ""},
         {"\xFE\xFF"s, S::complete, 1, "", ""},
         {"\xFF"s, S::incomplete, 0, "", ""},
-        {"\xFF" "1.2.3.4\0"s, S::incomplete, 0, "", ""},
-        {"\xFF" "1.2.3.4\0" "80\0"s, S::complete, 12, "1.2.3.4", "80"},
-        {"\xFF" "1.2.3.4\0" "80\0\xFE"s, S::complete, 12, "1.2.3.4", "80"},
+        {"\xFF"
+         "1.2.3.4\0"s,
+         S::incomplete, 0, "", ""},
+        {"\xFF"
+         "1.2.3.4\0"
+         "80\0"s,
+         S::complete, 12, "1.2.3.4", "80"},
+        {"\xFF"
+         "1.2.3.4\0"
+         "80\0\xFE"s,
+         S::complete, 12, "1.2.3.4", "80"},
         {"\xFF\0\0"s, S::complete, 3, "", ""},
         {"\xFD"s, S::unknown, 0, "", ""},
-        {"\x65" "abc"s, S::unknown, 0, "", ""},
+        {"\x65"
+         "abc"s,
+         S::unknown, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -128,9 +138,17 @@ TEST_F(SkarnLayerTest, ReadsMasterMessagesPortsAndKeys) {
         EXPECT_EQ(m.address, c.address);
         EXPECT_EQ(m.port, c.port);
     }
-    for (const auto& [text, port] : std::vector<std::pair<std::string, int>>{
-             {"6510", 6510}, {"1", 1}, {"65535", 65535}, {"00080", 80}, {"0", 0}, {"65536", 0}, {"", 0},
-             {"-1", 0}, {"+80", 0}, {"80 ", 0}, {"123456", 0}})
+    for (const auto& [text, port] : std::vector<std::pair<std::string, int>>{{"6510", 6510},
+                                                                             {"1", 1},
+                                                                             {"65535", 65535},
+                                                                             {"00080", 80},
+                                                                             {"0", 0},
+                                                                             {"65536", 0},
+                                                                             {"", 0},
+                                                                             {"-1", 0},
+                                                                             {"+80", 0},
+                                                                             {"80 ", 0},
+                                                                             {"123456", 0}})
         EXPECT_EQ(skarn::parse_port(text), port) << text;
 
     EXPECT_EQ(skarn::skarn_string_explode("1.2.3.4:500", ':', 0), "1.2.3.4");
@@ -147,9 +165,10 @@ TEST_F(SkarnLayerTest, ServerCallsBeforeAStartAndFailedStartsLeaveNothingBehind)
     layer.skarn_serverPunch(env);
     layer.skarn_serverNetworking(env, datagram(0, "127.0.0.1", 4000, "\xFD"s));
     layer.skarn_stopServer(env);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "-- SKARN : SERVER - Server was not started.", "-- SKARN : SERVER - Server was not started.",
-                         "-- SKARN : SERVER - Stopping server...", "-- SKARN : SERVER - Server was not started."}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"-- SKARN : SERVER - Server was not started.",
+                                               "-- SKARN : SERVER - Server was not started.",
+                                               "-- SKARN : SERVER - Stopping server...",
+                                               "-- SKARN : SERVER - Server was not started."}));
     // Warnings, shown in a box while debugging.
     EXPECT_EQ(dialogs.boxes.size(), 2u);
 
@@ -157,9 +176,10 @@ TEST_F(SkarnLayerTest, ServerCallsBeforeAStartAndFailedStartsLeaveNothingBehind)
     std::vector<std::string> players;
     lines.clear();
     EXPECT_EQ(layer.skarn_createServer(env, -1, &buffer, &players, 2), 0);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "-- SKARN : SERVER - Starting...", "-- SKARN : SERVER - Could not start Server!",
-                         "-- SKARN : SERVER - Stopping server...", "-- SKARN : SERVER - Server was not started."}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "-- SKARN : SERVER - Starting...", "-- SKARN : SERVER - Could not start Server!",
+                  "-- SKARN : SERVER - Stopping server...", "-- SKARN : SERVER - Server was not started."}));
     EXPECT_EQ(net.socket_count(), 0u);
 
     const int udp = net.create_udp_socket("127.0.0.1", 0);
@@ -218,11 +238,11 @@ TEST_F(SkarnLayerTest, OnlyAConfirmationFromTheServersAddressConnectsTheClient) 
         engine::NetEvent event;
         int connected;
     } cases[] = {
-        {datagram(udp, "10.0.0.9", 4000, "\xFC"s), 0},     // another address
-        {datagram(udp + 1, "127.0.0.1", 4000, "\xFC"s), 0}, // another socket
-        {datagram(udp, "127.0.0.1", 4000, "\xFC\x00"s), 0}, // not one byte
-        {datagram(udp, "127.0.0.1", 4000, "\xFD"s), 0},     // a PUNCH
-        {datagram(udp, "127.0.0.1", 4001, "\xFC"s), 1},     // the port is not compared
+        {datagram(udp, "10.0.0.9", 4000, "\xFC"s), 0},       // another address
+        {datagram(udp + 1, "127.0.0.1", 4000, "\xFC"s), 0},  // another socket
+        {datagram(udp, "127.0.0.1", 4000, "\xFC\x00"s), 0},  // not one byte
+        {datagram(udp, "127.0.0.1", 4000, "\xFD"s), 0},      // a PUNCH
+        {datagram(udp, "127.0.0.1", 4001, "\xFC"s), 1},      // the port is not compared
     };
     for (const auto& c : cases) {
         layer.skarn_clientNetworking(env, id, c.event);
@@ -275,8 +295,8 @@ TEST(SkarnTraversalTest, TheAdapterTakesTheRoomRateAndTheWorldsDialogs) {
                                                  "127.0.0.1:" + std::to_string(raw.local_port(b))}));
     lines.clear();
     for (int step = 0; step < 20; ++step) t.serverPunch(ctx);
-    const auto aware =
-        std::count(lines.begin(), lines.end(), "-- SKARN : SERVER - Making 127.0.0.1 aware we are connected.");
+    const auto aware = std::count(lines.begin(), lines.end(),
+                                  "-- SKARN : SERVER - Making 127.0.0.1 aware we are connected.");
     EXPECT_EQ(aware, 7 + 1);  // `a` for its window, `b` once
     t.stopServer(ctx);
 }

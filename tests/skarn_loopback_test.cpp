@@ -26,7 +26,9 @@ constexpr const char* loopback = "127.0.0.1";
 const std::string punch = "\xFD"s;
 const std::string connected = "\xFC"s;
 
-std::string text_of(std::span<const std::uint8_t> b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+std::string text_of(std::span<const std::uint8_t> b) {
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
 std::span<const std::uint8_t> span_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -99,12 +101,14 @@ protected:
     }
     void start_server(int master_port, int reconnect = 1000, int timeouts = 50, int max_players = 2) {
         configure(server, master_port, reconnect, timeouts);
-        ASSERT_EQ(server.layer.skarn_createServer(server.env, server.udp, &server.buffer, &players, max_players), 1);
+        ASSERT_EQ(
+            server.layer.skarn_createServer(server.env, server.udp, &server.buffer, &players, max_players),
+            1);
     }
     void start_client(int master_port, int server_port, int timeouts = 50, int directconnect = 0) {
         configure(client, master_port, 1000, timeouts);
-        client_id = client.layer.skarn_createClient(client.env, client.udp, loopback, &client.buffer, directconnect,
-                                                    server_port);
+        client_id = client.layer.skarn_createClient(client.env, client.udp, loopback, &client.buffer,
+                                                    directconnect, server_port);
         ASSERT_TRUE(client.layer.state().skarn_clients.contains(client_id));
     }
     void start_master() {
@@ -132,7 +136,8 @@ protected:
         if (server.layer.state().skarn_server_counter != -1)
             for (auto& e : server.net.poll(wait)) server.layer.skarn_serverNetworking(server.env, e);
         if (client.layer.state().skarn_clients.contains(client_id))
-            for (auto& e : client.net.poll(wait)) client.layer.skarn_clientNetworking(client.env, client_id, e);
+            for (auto& e : client.net.poll(wait))
+                client.layer.skarn_clientNetworking(client.env, client_id, e);
         for (auto& e : raw.poll())
             if (e.type == engine::NetEventType::data) got[e.socket].push_back(text_of(e.buffer.bytes()));
     }
@@ -154,7 +159,8 @@ protected:
     }
     int datagrams_at(int s, const std::string& bytes) const {
         const auto it = got.find(s);
-        return it == got.end() ? 0 : static_cast<int>(std::count(it->second.begin(), it->second.end(), bytes));
+        return it == got.end() ? 0
+                               : static_cast<int>(std::count(it->second.begin(), it->second.end(), bytes));
     }
 
     engine::ManualClock clock;
@@ -197,8 +203,9 @@ TEST_F(SkarnLoopbackTest, WithoutAMasterTheClientPunchesTheAddressItWasGiven) {
     const int no_master = raw_socket();
     start_server(raw_port(no_master));
     start_client(raw_port(no_master), server.port);
-    EXPECT_TRUE(client.said(
-        "CLIENT 0 - Requesting connection Data - Master Server Connection failed. Fallback to direct connect."));
+    EXPECT_TRUE(
+        client.said("CLIENT 0 - Requesting connection Data - Master Server Connection failed. Fallback to "
+                    "direct connect."));
     EXPECT_EQ(client.layer.state().skarn_clients.find(client_id)->directconnect, 1);
 
     ASSERT_TRUE(run_until_connected());
@@ -320,8 +327,8 @@ TEST_F(SkarnLoopbackTest, ServerSplitsTheMastersStreamOnMessageBoundaries) {
     const int a = raw_socket(), b = raw_socket(), c = raw_socket();
     const std::string third = connection_data(raw_port(c));
     // Two whole messages and half of a third in one write, a malformed one in between, the rest later.
-    hand->say(connection_data(raw_port(a)) + connection_data(raw_port(b), "localhost") + connection_data(raw_port(b)) +
-              third.substr(0, 6));
+    hand->say(connection_data(raw_port(a)) + connection_data(raw_port(b), "localhost") +
+              connection_data(raw_port(b)) + third.substr(0, 6));
     settle();
     hand->say(third.substr(6) + connection_data(0) + connection_data(raw_port(a)));
     settle();
@@ -397,7 +404,8 @@ TEST_F(SkarnLoopbackTest, ClientTakesOneAnswerAndOnlyFromTheMaster) {
     EXPECT_EQ(c.serverport, raw_port(target_a));
     // Later answers, by stream or by datagram from the master's own port, change nothing.
     hand->say(connection_data(raw_port(target_b)));
-    ASSERT_TRUE(hand->net.send_to(hand->udp, loopback, client.port, span_of(connection_data(raw_port(target_b)))));
+    ASSERT_TRUE(
+        hand->net.send_to(hand->udp, loopback, client.port, span_of(connection_data(raw_port(target_b)))));
     settle();
     EXPECT_EQ(c.serverport, raw_port(target_a));
 
@@ -435,7 +443,8 @@ TEST_F(SkarnLoopbackTest, ServerNotConnectedFallsBackToTheAddressGiven) {
     start_server(raw_port(elsewhere));
     start_client(master->port(), server.port);
     ASSERT_TRUE(run_until_connected());
-    EXPECT_TRUE(client.said("CLIENT 0 - Remote server not connected to master server, try a direct connect."));
+    EXPECT_TRUE(
+        client.said("CLIENT 0 - Remote server not connected to master server, try a direct connect."));
 }
 
 }  // namespace

@@ -41,13 +41,15 @@ inline engine::RoomDef& place(engine::RoomDef& room, engine::KindId kind, double
 struct TempDir {
     std::filesystem::path path;
     explicit TempDir(const char* prefix = "nr_test") {
-        std::string name = (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
+        std::string name =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
         path = ::mkdtemp(name.data()) ? std::filesystem::path(name) : std::filesystem::path();
     }
     ~TempDir() {
         if (path.empty()) return;
         std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path, ec);
     }
     TempDir(const TempDir&) = delete;

@@ -91,8 +91,9 @@ endsprite
 }
 
 TEST(SpriteLoader, ReadsCommentsIndentationAndWindowsLineEndings) {
-    Loaded l = load("# header\r\n\r\n   palette p   # named\r\n\t. transparent\r\n  x 102030\r\nend\r\n"
-                    "sprite a   # one\r\n  size 2 1\r\n  use p\r\n  frame\r\n    x.   # a row\r\n  end\r\nendsprite\r\n");
+    Loaded l = load(
+        "# header\r\n\r\n   palette p   # named\r\n\t. transparent\r\n  x 102030\r\nend\r\n"
+        "sprite a   # one\r\n  size 2 1\r\n  use p\r\n  frame\r\n    x.   # a row\r\n  end\r\nendsprite\r\n");
     ASSERT_TRUE(l.ok) << joined(l.errors);
     const Sprite& s = l.bank.get(l.bank.find("a"));
     EXPECT_EQ(pixel(s, 0, 0, 0), 0x102030FFu);
@@ -149,56 +150,71 @@ endsprite
 struct Broken {
     const char* what;
     const char* text;
-    int line;             // of the first error
-    const char* message;  // part of the first error
+    int line;                    // of the first error
+    const char* message;         // part of the first error
     const char* left_out = "a";  // the sprite the error keeps out of the bank ("" if none)
 };
 
 // A sprite that is fine, appended after every broken snippet: it must still load.
-constexpr const char* kGoodTail = "\nsprite good_tail\nsize 1 1\npalette\n  z 000000\nend\nframe\nz\nend\nendsprite\n";
+constexpr const char* kGoodTail =
+    "\nsprite good_tail\nsize 1 1\npalette\n  z 000000\nend\nframe\nz\nend\nendsprite\n";
 
 const Broken kBroken[] = {
     {"unknown keyword at the top", "palete p\nend\n", 1, "unknown keyword 'palete'"},
     {"unknown keyword in a sprite", "sprite a\nsize 1 1\nsclae 2\nendsprite\n", 3, "unknown keyword 'sclae'"},
     {"missing size", "sprite a\nmask 0 0 1 1\nendsprite\n", 1, "has no size"},
-    {"row too short", "palette p\nx 000000\nend\nsprite a\nsize 3 2\nuse p\nframe\nxxx\nxx\nend\nendsprite\n", 9,
-     "row is 2 characters long, expected 3"},
+    {"row too short", "palette p\nx 000000\nend\nsprite a\nsize 3 2\nuse p\nframe\nxxx\nxx\nend\nendsprite\n",
+     9, "row is 2 characters long, expected 3"},
     {"too few rows", "palette p\nx 000000\nend\nsprite a\nsize 1 2\nuse p\nframe\nx\nend\nendsprite\n", 7,
      "frame has 1 rows, expected 2"},
-    {"character not in the palettes", "palette p\nx 000000\nend\nsprite a\nsize 2 1\nuse p\nframe\nxq\nend\nendsprite\n", 8,
+    {"character not in the palettes",
+     "palette p\nx 000000\nend\nsprite a\nsize 2 1\nuse p\nframe\nxq\nend\nendsprite\n", 8,
      "character 'q' is not in the palettes"},
-    {"duplicate sprite name", "sprite a\nsize 1 1\nmask 0 0 1 1\nendsprite\nsprite a\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 5,
+    {"duplicate sprite name",
+     "sprite a\nsize 1 1\nmask 0 0 1 1\nendsprite\nsprite a\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 5,
      "duplicate sprite name 'a' (first defined at t.spr:1)", ""},
-    {"duplicate sprite number", "sprite first\nnumber 3\nsize 1 1\nmask 0 0 1 1\nendsprite\nsprite a\nnumber 3\nsize 1 1\nmask 0 0 1 1\nendsprite\n",
+    {"duplicate sprite number",
+     "sprite first\nnumber 3\nsize 1 1\nmask 0 0 1 1\nendsprite\nsprite a\nnumber 3\nsize 1 1\nmask 0 0 1 "
+     "1\nendsprite\n",
      7, "sprite number 3 is already used by 'first'"},
-    {"unknown palette", "sprite a\nsize 1 1\nuse nowhere\nmask 0 0 1 1\nendsprite\n", 3, "unknown palette 'nowhere'"},
+    {"unknown palette", "sprite a\nsize 1 1\nuse nowhere\nmask 0 0 1 1\nendsprite\n", 3,
+     "unknown palette 'nowhere'"},
     {"duplicate palette", "palette p\nend\npalette p\nend\n", 3, "duplicate palette 'p'"},
     {"bad colour", "palette p\nx 12345g\nend\n", 2, "bad colour '12345g'"},
     {"short colour", "palette p\nx fff\nend\n", 2, "bad colour 'fff'"},
     {"character defined twice", "palette p\nx 000000\nx ffffff\nend\n", 3, "character 'x' is defined twice"},
     {"entry of two characters", "palette p\nxy 000000\nend\n", 2, "one character and a colour"},
-    {"palette without end", "palette p\nx 000000\nsprite fine\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 1, "palette 'p' has no 'end'"},
+    {"palette without end", "palette p\nx 000000\nsprite fine\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 1,
+     "palette 'p' has no 'end'"},
     {"frame without end", "sprite a\nsize 1 1\nframe\nendsprite\n", 3, "frame has no 'end'"},
     {"sprite without endsprite", "sprite a\nsize 1 1\nmask 0 0 1 1\n", 1, "sprite 'a' has no 'endsprite'"},
-    {"sprite inside a sprite", "sprite a\nsize 1 1\nmask 0 0 1 1\nsprite b\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 1,
+    {"sprite inside a sprite",
+     "sprite a\nsize 1 1\nmask 0 0 1 1\nsprite b\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 1,
      "sprite 'a' has no 'endsprite'"},
     {"end outside a block", "end\n", 1, "'end' outside a palette or frame"},
     {"endsprite outside a sprite", "endsprite\n", 1, "'endsprite' outside a sprite"},
     {"sprite keyword outside a sprite", "size 3 3\n", 1, "'size' outside a sprite"},
     {"sprite without a name", "sprite\nsize 1 1\nendsprite\n", 1, "'sprite' takes one name"},
     {"no frames and no mask", "sprite a\nsize 2 2\nendsprite\n", 1, "has no frames and no mask"},
-    {"mask outside the frame", "sprite a\nsize 4 4\nmask 0 0 5 4\nendsprite\n", 3, "mask must be a non-empty box"},
+    {"mask outside the frame", "sprite a\nsize 4 4\nmask 0 0 5 4\nendsprite\n", 3,
+     "mask must be a non-empty box"},
     {"empty mask", "sprite a\nsize 4 4\nmask 2 0 2 4\nendsprite\n", 3, "mask must be a non-empty box"},
     {"size not a number", "sprite a\nsize 3 x\nendsprite\n", 2, "'size' takes a width and a height"},
     {"size too large", "sprite a\nsize 100000 2\nendsprite\n", 2, "'size' takes a width and a height"},
     {"zero size", "sprite a\nsize 0 2\nendsprite\n", 2, "'size' takes a width and a height"},
-    {"scale not whole", "sprite a\nsize 1 1\nscale 1.5\nmask 0 0 1 1\nendsprite\n", 3, "'scale' takes one whole number"},
-    {"frame too large in game pixels", "sprite a\nsize 1024 1024\nscale 32\nmask 0 0 1 1\nendsprite\n", 1, "too large"},
-    {"origin not numbers", "sprite a\nsize 1 1\norigin 1 nan\nmask 0 0 1 1\nendsprite\n", 3, "'origin' takes two numbers"},
-    {"mask with three numbers", "sprite a\nsize 1 1\nmask 0 0 1\nendsprite\n", 3, "'mask' takes four numbers"},
-    {"negative number", "sprite a\nnumber -2\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 2, "'number' takes one whole number"},
+    {"scale not whole", "sprite a\nsize 1 1\nscale 1.5\nmask 0 0 1 1\nendsprite\n", 3,
+     "'scale' takes one whole number"},
+    {"frame too large in game pixels", "sprite a\nsize 1024 1024\nscale 32\nmask 0 0 1 1\nendsprite\n", 1,
+     "too large"},
+    {"origin not numbers", "sprite a\nsize 1 1\norigin 1 nan\nmask 0 0 1 1\nendsprite\n", 3,
+     "'origin' takes two numbers"},
+    {"mask with three numbers", "sprite a\nsize 1 1\nmask 0 0 1\nendsprite\n", 3,
+     "'mask' takes four numbers"},
+    {"negative number", "sprite a\nnumber -2\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 2,
+     "'number' takes one whole number"},
     {"size given twice", "sprite a\nsize 1 1\nsize 1 1\nmask 0 0 1 1\nendsprite\n", 3, "'size' given twice"},
-    {"use with no names", "sprite a\nsize 1 1\nuse\nmask 0 0 1 1\nendsprite\n", 3, "'use' takes one or more palette names"},
+    {"use with no names", "sprite a\nsize 1 1\nuse\nmask 0 0 1 1\nendsprite\n", 3,
+     "'use' takes one or more palette names"},
 };
 
 TEST(SpriteLoader, ReportsEachMistakeWithFileAndLineAndKeepsTheRest) {
@@ -218,8 +234,9 @@ TEST(SpriteLoader, ReportsEachMistakeWithFileAndLineAndKeepsTheRest) {
 }
 
 TEST(SpriteLoader, ReportsEveryErrorOfAFileInOnePass) {
-    Loaded l = load("palette p\nx 000000\nend\nsprite a\nsize 2 1\nuse p\nframe\nxq\nend\nendsprite\n"
-                    "bogus\nsprite b\nsize 2 1\nuse p\nframe\nxxx\nend\nendsprite\n");
+    Loaded l = load(
+        "palette p\nx 000000\nend\nsprite a\nsize 2 1\nuse p\nframe\nxq\nend\nendsprite\n"
+        "bogus\nsprite b\nsize 2 1\nuse p\nframe\nxxx\nend\nendsprite\n");
     ASSERT_EQ(l.errors.size(), 3u) << joined(l.errors);
     EXPECT_EQ(l.errors[0].rfind("t.spr:8: ", 0), 0u);
     EXPECT_EQ(l.errors[1].rfind("t.spr:11: ", 0), 0u);
@@ -249,8 +266,10 @@ TEST(SpriteLoader, SurvivesTruncatedAndMangledInput) {
             seed = seed * 1664525u + 1013904223u;
             size_t at = (seed >> 8) % text.size();
             char c = noise[(seed >> 4) % sizeof(noise)];
-            if (seed & 1) text[at] = c;
-            else text.insert(at, 1, c);
+            if (seed & 1)
+                text[at] = c;
+            else
+                text.insert(at, 1, c);
         }
         check(text);
     }
@@ -259,8 +278,9 @@ TEST(SpriteLoader, SurvivesTruncatedAndMangledInput) {
 class SpriteLoaderDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               ("sprite_loader_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            std::filesystem::path(testing::TempDir()) /
+            ("sprite_loader_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -299,7 +319,8 @@ TEST_F(SpriteLoaderDir, APaletteIsUnknownToFilesBeforeItAndClashesAcrossFilesAre
     EXPECT_FALSE(engine::load_sprite_dir(dir_, bank, errors));
     ASSERT_EQ(errors.size(), 3u) << joined(errors);
     EXPECT_NE(errors[0].find("a_sprites.spr:3: unknown palette 'shared'"), std::string::npos);
-    EXPECT_NE(errors[1].find("c_again.spr:1: duplicate palette 'shared' (first defined at "), std::string::npos);
+    EXPECT_NE(errors[1].find("c_again.spr:1: duplicate palette 'shared' (first defined at "),
+              std::string::npos);
     EXPECT_NE(errors[2].find("c_again.spr:4: duplicate sprite name 'dot'"), std::string::npos);
 }
 
@@ -350,8 +371,8 @@ TEST_F(GameSprites, CharactersHaveTheirNumbersFramesAndStandOnTheirOrigin) {
         bool grounded;
     };
     const Want wants[] = {
-        {"nerlo_idle", 2, 2, 4, true},  {"nerlo_run", 5, 4, 6, true},  {"nerlo_jump", 6, 3, 3, false},
-        {"nerlo_dead", 3, 1, 2, true},  {"rummo_idle", 9, 2, 4, true}, {"rummo_run", 7, 4, 6, true},
+        {"nerlo_idle", 2, 2, 4, true},  {"nerlo_run", 5, 4, 6, true},   {"nerlo_jump", 6, 3, 3, false},
+        {"nerlo_dead", 3, 1, 2, true},  {"rummo_idle", 9, 2, 4, true},  {"rummo_run", 7, 4, 6, true},
         {"rummo_jump", 8, 3, 3, false}, {"rummo_dead", 10, 1, 2, true},
     };
     for (const Want& w : wants) {
@@ -397,9 +418,9 @@ TEST_F(GameSprites, ScreenElementsHaveTheirSizesAndOrigins) {
         int frames;
     };
     const Want wants[] = {
-        {"button_a", 100, 100, 0, 0, 1},      {"button_b", 100, 100, 0, 0, 1},
-        {"controller", 80, 80, 40, 40, 1},    {"pause_button", 80, 80, 0, 0, 2},
-        {"spr_transition", 32, 32, 0, 0, 1},  {"spr_transition2", 32, 32, 32, 0, 1},
+        {"button_a", 100, 100, 0, 0, 1},     {"button_b", 100, 100, 0, 0, 1},
+        {"controller", 80, 80, 40, 40, 1},   {"pause_button", 80, 80, 0, 0, 2},
+        {"spr_transition", 32, 32, 0, 0, 1}, {"spr_transition2", 32, 32, 32, 0, 1},
     };
     for (const Want& w : wants) {
         SCOPED_TRACE(w.name);
@@ -444,23 +465,57 @@ TEST_F(GameSprites, EnemiesHaveTheirNumbersAndTheFramesTheirKindsCountOn) {
         int min_frames;
     };
     const Want wants[] = {
-        {"golem_stand", 63, 1},       {"golem_walk", 64, 2},        {"golem_dead", 65, 3},
-        {"golem_attack", -1, 6},      {"beetle_stand", 107, 1},     {"beetle_walk", 108, 2},
-        {"beetle_dead", 110, 3},      {"beetle_attack", -1, 10},    {"kong_walk", 58, 2},
-        {"kong_dead", 56, 3},         {"kong_attack", -1, 6},       {"yeti_stand", -1, 1},
-        {"yeti_walk", -1, 2},         {"yeti_dead", -1, 3},         {"yeti_attack", -1, 6},
-        {"scorpion_stand", 111, 1},   {"scorpion_walk", 112, 2},    {"scorpion_attack", -1, 10},
-        {"t_rex_stand", 79, 1},       {"t_rex_walk", 80, 2},        {"t_rex_dead", 78, 3},
-        {"t_rex_attack", -1, 6},      {"turtle", 52, 2},            {"turtle_dead", -1, 3},
-        {"bee_fly", -1, 2},           {"bee_attack", -1, 6},        {"bee_dead", 60, 3},
-        {"vulture_fly", -1, 2},       {"vulture_dead", 51, 3},      {"pterosautio_fly", -1, 2},
-        {"pterosautio_dead", 85, 3},  {"plant_idle", 87, 1},        {"plant_attack", -1, 4},
-        {"plant_hide", -1, 8},        {"plant_appear", -1, 4},      {"spr_plant_dead", 90, 3},
-        {"mole_idle", -1, 1},         {"mole_attack", -1, 6},       {"mole_dig", -1, 2},
-        {"mole_appear", -1, 2},       {"snowman_idle", 36, 1},      {"snowman_throw", 37, 10},
-        {"snowman_death", -1, 2},     {"miner_idle", 99, 1},        {"miner_throw", 101, 6},
-        {"miner_death", -1, 2},       {"alien_fireball", -1, 1},    {"snowball", -1, 1},
-        {"rock", -1, 1},              {"dinamite", -1, 1},          {"explosion", -1, 2},
+        {"golem_stand", 63, 1},
+        {"golem_walk", 64, 2},
+        {"golem_dead", 65, 3},
+        {"golem_attack", -1, 6},
+        {"beetle_stand", 107, 1},
+        {"beetle_walk", 108, 2},
+        {"beetle_dead", 110, 3},
+        {"beetle_attack", -1, 10},
+        {"kong_walk", 58, 2},
+        {"kong_dead", 56, 3},
+        {"kong_attack", -1, 6},
+        {"yeti_stand", -1, 1},
+        {"yeti_walk", -1, 2},
+        {"yeti_dead", -1, 3},
+        {"yeti_attack", -1, 6},
+        {"scorpion_stand", 111, 1},
+        {"scorpion_walk", 112, 2},
+        {"scorpion_attack", -1, 10},
+        {"t_rex_stand", 79, 1},
+        {"t_rex_walk", 80, 2},
+        {"t_rex_dead", 78, 3},
+        {"t_rex_attack", -1, 6},
+        {"turtle", 52, 2},
+        {"turtle_dead", -1, 3},
+        {"bee_fly", -1, 2},
+        {"bee_attack", -1, 6},
+        {"bee_dead", 60, 3},
+        {"vulture_fly", -1, 2},
+        {"vulture_dead", 51, 3},
+        {"pterosautio_fly", -1, 2},
+        {"pterosautio_dead", 85, 3},
+        {"plant_idle", 87, 1},
+        {"plant_attack", -1, 4},
+        {"plant_hide", -1, 8},
+        {"plant_appear", -1, 4},
+        {"spr_plant_dead", 90, 3},
+        {"mole_idle", -1, 1},
+        {"mole_attack", -1, 6},
+        {"mole_dig", -1, 2},
+        {"mole_appear", -1, 2},
+        {"snowman_idle", 36, 1},
+        {"snowman_throw", 37, 10},
+        {"snowman_death", -1, 2},
+        {"miner_idle", 99, 1},
+        {"miner_throw", 101, 6},
+        {"miner_death", -1, 2},
+        {"alien_fireball", -1, 1},
+        {"snowball", -1, 1},
+        {"rock", -1, 1},
+        {"dinamite", -1, 1},
+        {"explosion", -1, 2},
         {"chimney", -1, 1},
     };
     for (const Want& w : wants) {
@@ -518,8 +573,9 @@ TEST_F(GameSprites, AnEnemysFormsStandOnOnePointAndItsWalkingSpritesShareAMask) 
 // its mask. The chimney takes a player whose feet are above the chimney's own y, so its mouth
 // must lie above that point.
 TEST_F(GameSprites, GroundEnemiesStandOnTheirMasksAndTheChimneysMouthIsAboveItsOrigin) {
-    for (const char* name : {"golem_walk", "beetle_walk", "kong_walk", "yeti_walk", "scorpion_walk",
-                             "t_rex_walk", "turtle", "plant_idle", "mole_appear", "snowman_idle", "miner_idle"}) {
+    for (const char* name :
+         {"golem_walk", "beetle_walk", "kong_walk", "yeti_walk", "scorpion_walk", "t_rex_walk", "turtle",
+          "plant_idle", "mole_appear", "snowman_idle", "miner_idle"}) {
         SCOPED_TRACE(name);
         const Sprite* s = get(name);
         ASSERT_NE(s, nullptr);

@@ -29,10 +29,11 @@ TEST(SpritesNeeded, AMissingSpriteTheCodeNamesStopsTheStartWithItsName) {
         const char* named;
     };
     const Case cases[] = {
-        {"coin.spr", "", "", "coinhd"},                                        // an empty sprite file
-        {"characters.spr", "sprite nerlo_idle\n", "sprite nerlo_old\n", "nerlo_idle"},  // the player's first look
-        {"characters.spr", "sprite rummo_run\n", "sprite rummo_old\n", "rummo_run"},    // a pose taken later
-        {"enemies.spr", "sprite mummy_dead", "sprite mummy_gone", "mummy_dead"},         // a walker's death
+        {"coin.spr", "", "", "coinhd"},  // an empty sprite file
+        {"characters.spr", "sprite nerlo_idle\n", "sprite nerlo_old\n",
+         "nerlo_idle"},  // the player's first look
+        {"characters.spr", "sprite rummo_run\n", "sprite rummo_old\n", "rummo_run"},  // a pose taken later
+        {"enemies.spr", "sprite mummy_dead", "sprite mummy_gone", "mummy_dead"},      // a walker's death
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -56,7 +57,8 @@ TEST(SpritesNeeded, AMissingSpriteTheCodeNamesStopsTheStartWithItsName) {
         std::vector<std::string> errors;
         EXPECT_FALSE(game::Session::create(o, errors));
         bool said = false;
-        for (const auto& e : errors) said = said || e.find(std::string("no sprite \"") + c.named + "\"") != std::string::npos;
+        for (const auto& e : errors)
+            said = said || e.find(std::string("no sprite \"") + c.named + "\"") != std::string::npos;
         EXPECT_TRUE(said) << (errors.empty() ? "(no message)" : errors.front());
     }
     fs::remove_all(dir);

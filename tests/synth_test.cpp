@@ -46,8 +46,8 @@ TEST(Synth, EveryWaveSoundsAtItsPitchAndLastsItsLength) {
         EXPECT_NEAR(crossings_per_second(pcm, 0.05, 0.25), 441, 10) << static_cast<int>(w);
         EXPECT_NEAR(peak(pcm), 0.5 * 32767, 1);
     }
-    const auto noise =
-        engine::render_effect({{.wave = Wave::noise, .hold = 0.1, .freq = 44100, .env = {0.001, 0, 1, 0.01}}}, 0.5);
+    const auto noise = engine::render_effect(
+        {{.wave = Wave::noise, .hold = 0.1, .freq = 44100, .env = {0.001, 0, 1, 0.01}}}, 0.5);
     EXPECT_GT(crossings_per_second(noise, 0, 0.1), 2000);  // white-ish, not a tone
 }
 
@@ -110,8 +110,8 @@ TEST(SynthNotation, ParsesNotesRestsHitsRepeatsAndLengths) {
 }
 
 TEST(SynthNotation, RejectsMalformedTracks) {
-    const char* bad[] = {"H4 4", "C9 4", "C 4", "Cb", "x 4", "C4 5", "C4 4+", "C4 64", "C4 0", "4 C4",
-                         "C4 4 8", "[C4 4", "C4 4]2", "[C4 4]", "[C4 4]0"};
+    const char* bad[] = {"H4 4", "C9 4", "C 4",    "Cb",    "x 4",    "C4 5",   "C4 4+",  "C4 64",
+                         "C4 0", "4 C4", "C4 4 8", "[C4 4", "C4 4]2", "[C4 4]", "[C4 4]0"};
     for (const char* text : bad) {
         engine::ParsedTrack t;
         std::string error;
@@ -262,7 +262,10 @@ TEST(Mixer, MusicAndEffectsVolumesScaleTheirOwnSoundsOnly) {
         double music, effects;
         std::vector<int16_t> expect;  // music 1000 and an effect 100 together
     };
-    const Case cases[] = {{1, 1, {1100, 1100}}, {0.5, 1, {600, 600}}, {1, 0, {1000, 1000}}, {0, 0.5, {50, 50}},
+    const Case cases[] = {{1, 1, {1100, 1100}},
+                          {0.5, 1, {600, 600}},
+                          {1, 0, {1000, 1000}},
+                          {0, 0.5, {50, 50}},
                           {7, -3, {1000, 1000}}};  // out of range is held to 0 and 1
     for (const Case& c : cases) {
         Mixer m;

@@ -16,7 +16,9 @@ public:
     void set_camera(double, double) override {}
     void sprite(const engine::SpriteDraw& d) override { sprites.push_back(d); }
     void fill_rect(double, double, double, double, engine::Colour, double) override {}
-    void text(const engine::TextDraw& d, std::string_view s) override { texts.push_back({d, std::string(s)}); }
+    void text(const engine::TextDraw& d, std::string_view s) override {
+        texts.push_back({d, std::string(s)});
+    }
     void set_shader(bool) override {}
     void end_frame() override {}
     std::vector<engine::SpriteDraw> sprites;
@@ -50,7 +52,8 @@ protected:
             EXPECT_GE(b.left, p.left + inset) << what << ": \"" << s << "\"";
             EXPECT_LE(b.right, p.right - inset) << what << ": \"" << s << "\"";
             if (across_only) {
-                EXPECT_TRUE(b.bottom <= p.top || b.top >= p.bottom) << what << ": \"" << s << "\" lies on the panel";
+                EXPECT_TRUE(b.bottom <= p.top || b.top >= p.bottom)
+                    << what << ": \"" << s << "\" lies on the panel";
                 continue;
             }
             EXPECT_GE(b.top, p.top + inset) << what << ": \"" << s << "\"";

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "game/game.h"
 #include "engine/clock.h"
 #include "engine/net/network.h"
 #include "engine/world.h"
 #include "game/fields.h"
+#include "game/game.h"
 #include "game/kinds.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
@@ -46,12 +46,13 @@ struct FakeTraversal final : net::Traversal {
         auto b = ev.buffer.read_s8();
         events.push_back({ev.ip, ev.port, ev.socket, ev.type, b ? *b : 0});
     }
-    void config(net::TraversalContext&, const std::string& master, int port, int reconnect, int timeouts, int debug,
-                int silent) override {
+    void config(net::TraversalContext&, const std::string& master, int port, int reconnect, int timeouts,
+                int debug, int silent) override {
         calls.push_back("config");
         config_args = {master, port, reconnect, timeouts, debug, silent};
     }
-    int createServer(net::TraversalContext&, int, engine::ByteBuffer&, std::vector<std::string>*, int) override {
+    int createServer(net::TraversalContext&, int, engine::ByteBuffer&, std::vector<std::string>*,
+                     int) override {
         calls.push_back("createServer");
         return 1;
     }
@@ -61,7 +62,8 @@ struct FakeTraversal final : net::Traversal {
         seen(ev);
     }
     void stopServer(net::TraversalContext&) override { calls.push_back("stopServer"); }
-    int createClient(net::TraversalContext&, int, const std::string&, engine::ByteBuffer&, int, int) override {
+    int createClient(net::TraversalContext&, int, const std::string&, engine::ByteBuffer&, int,
+                     int) override {
         calls.push_back("createClient");
         return 0;
     }
@@ -77,7 +79,9 @@ struct FakeTraversal final : net::Traversal {
         calls.push_back("clientIsConnected " + std::to_string(id));
         return connected_result;
     }
-    void stopClient(net::TraversalContext&, int id) override { calls.push_back("stopClient " + std::to_string(id)); }
+    void stopClient(net::TraversalContext&, int id) override {
+        calls.push_back("stopClient " + std::to_string(id));
+    }
 };
 
 std::unique_ptr<engine::EntityData> make_fields() { return std::make_unique<game::Fields>(); }
@@ -192,7 +196,8 @@ TEST_F(VornTest, LoggerLinesAndFilter) {
         s.debuglevel = c.debuglevel;
         for (int level : {-1, 0, 1, 2, 3, 4, 7}) net::vorn_debugger(*world, "t", level, "m");
         std::vector<std::string> expected;
-        for (const auto& name : c.names) expected.push_back("MULTIPLAYER ENGINE [815|21:4:9] t - " + name + " - m");
+        for (const auto& name : c.names)
+            expected.push_back("MULTIPLAYER ENGINE [815|21:4:9] t - " + name + " - m");
         EXPECT_EQ(lines, expected) << "debuglevel " << c.debuglevel;
     }
 }
@@ -362,9 +367,30 @@ TEST_F(VornTest, StepAndDispatchReachTheTraversalLayerOnlyWhenSwitchedOn) {
         {"idle", 0, 1, 1, 1, 0, {}, 0},
         {"server", 1, 1, 1, 1, 0, {"serverNetworking", "serverPunch"}, 0},
         {"server without traversal", 1, 1, 0, 1, 0, {}, 0},
-        {"client connecting", 1, 0, 1, 1, 0, {"clientNetworking 2", "clientPunch 2", "clientIsConnected 2"}, 0},
-        {"client connected", 1, 0, 1, 1, 1, {"clientNetworking 2", "clientPunch 2", "clientIsConnected 2"}, 1},
-        {"client whose traversal client is gone", 1, 0, 1, 0, 1, {"clientNetworking 2", "clientPunch 2", "stopClient 2"}, 0},
+        {"client connecting",
+         1,
+         0,
+         1,
+         1,
+         0,
+         {"clientNetworking 2", "clientPunch 2", "clientIsConnected 2"},
+         0},
+        {"client connected",
+         1,
+         0,
+         1,
+         1,
+         1,
+         {"clientNetworking 2", "clientPunch 2", "clientIsConnected 2"},
+         1},
+        {"client whose traversal client is gone",
+         1,
+         0,
+         1,
+         0,
+         1,
+         {"clientNetworking 2", "clientPunch 2", "stopClient 2"},
+         0},
         {"client without traversal", 1, 0, 0, 1, 1, {}, 0},
     };
     for (const Case& c : cases) {
@@ -391,7 +417,8 @@ TEST_F(VornTest, StepAndDispatchReachTheTraversalLayerOnlyWhenSwitchedOn) {
         const bool dead = c.started == 1 && c.isServer == 0 && c.use_skarn == 1 && c.punch_result == 0;
         if (dead) {
             ASSERT_FALSE(lines.empty()) << c.what;
-            EXPECT_NE(lines[0].find("] vorn_step - INFO - CLIENT: skarn client is dead - connection propably failed."),
+            EXPECT_NE(lines[0].find(
+                          "] vorn_step - INFO - CLIENT: skarn client is dead - connection propably failed."),
                       std::string::npos);
         } else {
             EXPECT_TRUE(lines.empty()) << c.what;

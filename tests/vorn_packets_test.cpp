@@ -67,7 +67,8 @@ TEST(VornPackets, EveryDataTypeRoundTripsThroughACommandList) {
     for (const auto& f : fields) types.push_back(f.first);
     const auto values = net::read_fields(in, types);
     ASSERT_TRUE(values);
-    for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ((*values)[i], fields[i].second) << "code " << i + 1;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ((*values)[i], fields[i].second) << "code " << i + 1;
     EXPECT_EQ(in.remaining(), 0u);
 }
 
@@ -88,7 +89,8 @@ TEST(VornPackets, EachDatagramIsWrittenFromTheStartOfTheSharedBuffer) {
 TEST(VornPackets, GreetingInItsEnvelopeIsTwentyBytesAndAShorterOneIsDropped) {
     ByteBuffer buffer;
     ASSERT_TRUE(net::fill_buffer(
-        buffer, net::wrap_signed("ABCDEFGH", net::player_message(vorn_packet::SERVER_GREETINGS, "12345678"))));
+        buffer,
+        net::wrap_signed("ABCDEFGH", net::player_message(vorn_packet::SERVER_GREETINGS, "12345678"))));
     const Bytes expected = {126, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0,
                             103, '1', '2', '3', '4', '5', '6', '7', '8', 0};
     ASSERT_EQ(written(buffer), expected);

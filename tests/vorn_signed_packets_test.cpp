@@ -44,7 +44,8 @@ TEST_F(SignedPackets, LifetimeTwoGivesFiveSendsThenGoes) {
     EXPECT_EQ(sends_to(40001), 5);
     EXPECT_TRUE(server.s->signedPackets->empty());
     EXPECT_FALSE(server.s->signedPacketsCategories->contains("cat_" + k1));
-    EXPECT_TRUE(server.logged("vorn_sendSignedPackets - DEBUG - Remove signed packet " + hash + " due to timeout!"));
+    EXPECT_TRUE(
+        server.logged("vorn_sendSignedPackets - DEBUG - Remove signed packet " + hash + " due to timeout!"));
 
     // A fractional lifetime: sent at creation and in the next two passes.
     net::vorn_createSignedPacket(*server.world, *server.s, message(), Target::player(k2), "cat", "", 0.5);
@@ -63,7 +64,8 @@ TEST_F(SignedPackets, ANewPacketReplacesItsCategoryForTheSameTargetOnly) {
     // All players: one copy each but the server and the excluded one, each with its own hash.
     net::vorn_createSignedPacket(*server.world, *server.s, message(), Target::all(), "news", k2);
     const auto c = cats();
-    EXPECT_EQ(std::vector<std::string>(c.begin() + 2, c.end()), (std::vector<std::string>{"news_" + k1, "news_" + k3}));
+    EXPECT_EQ(std::vector<std::string>(c.begin() + 2, c.end()),
+              (std::vector<std::string>{"news_" + k1, "news_" + k3}));
     EXPECT_NE(server.s->signedPackets->at(2)->hash, server.s->signedPackets->at(3)->hash);
 
     // The server has no number to send to: it names a player.
@@ -105,9 +107,10 @@ TEST_F(SignedPackets, EachHashIsProcessedOnceAndAcknowledgedByItsReceiver) {
     EXPECT_EQ(server.s->signedPackets->size(), 2u) << "nor a stranger";
     receive(k2, "a3a3a3a3", accept());
     EXPECT_EQ(server.s->signedPackets->size(), 1u);
-    EXPECT_TRUE(server.logged("Got packet vorn_packet.SIGNEDPACKET (id:a3a3a3a3) with subcommand "
-                              "vorn_packet.SIGNEDPACKET_ACCEPTED from " +
-                              k2 + ". Contents: {achash: " + pending + ",}"));
+    EXPECT_TRUE(
+        server.logged("Got packet vorn_packet.SIGNEDPACKET (id:a3a3a3a3) with subcommand "
+                      "vorn_packet.SIGNEDPACKET_ACCEPTED from " +
+                      k2 + ". Contents: {achash: " + pending + ",}"));
     EXPECT_EQ(server.s->signedPackets->size(), 1u) << "an acknowledgement is not acknowledged";
     receive(k2, "a4a4a4a4", accept());  // for a packet no longer pending: nothing changes
     EXPECT_EQ(server.s->signedPackets->size(), 1u);
@@ -132,10 +135,12 @@ TEST_F(SignedPackets, TheStoreIsBoundedPerTarget) {
     server.s->debuglevel = 3;
     net::vorn_createSignedPacket(*server.world, *server.s, message(), Target::player(k2), "keep");
     for (std::size_t i = 0; i <= net::max_signed_packets_per_target; ++i)
-        net::vorn_createSignedPacket(*server.world, *server.s, message(), Target::player(k1), "c" + std::to_string(i));
+        net::vorn_createSignedPacket(*server.world, *server.s, message(), Target::player(k1),
+                                     "c" + std::to_string(i));
     EXPECT_EQ(server.s->signedPackets->count_for(k1), net::max_signed_packets_per_target);
     EXPECT_EQ(server.s->signedPackets->count_for(k2), 1u);
-    EXPECT_EQ(server.count("WARNING - Too many signed packets pending for " + k1 + ": dropped the oldest"), 1);
+    EXPECT_EQ(server.count("WARNING - Too many signed packets pending for " + k1 + ": dropped the oldest"),
+              1);
     EXPECT_FALSE(server.s->signedPacketsCategories->contains("c0_" + k1));
     EXPECT_TRUE(server.s->signedPacketsCategories->contains("c1_" + k1));
     EXPECT_EQ(server.s->signedPackets->begin()->cat, "keep_" + k2);

@@ -35,7 +35,8 @@ std::string room(const std::vector<std::string>& rows, const std::string& extra 
     return text + "endmap\n" + places;
 }
 
-std::vector<std::string> flat(const std::string& row8 = "...P", const std::string& row9 = std::string(40, 'G')) {
+std::vector<std::string> flat(const std::string& row8 = "...P",
+                              const std::string& row9 = std::string(40, 'G')) {
     std::vector<std::string> rows(8, "");
     rows.push_back(row8);
     rows.push_back(row9);
@@ -88,8 +89,9 @@ TEST_P(WalkerSpeed, FallsLandsAndReachesItsTopSpeedInWalkspOverAccelFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WalkerSpeed,
-                         ::testing::Values(SpeedCase{"snail", 2}, SpeedCase{"golem2", 4}, SpeedCase{"shroom2", 2.5},
-                                           SpeedCase{"rat", 5}, SpeedCase{"boar", 4.5}),
+                         ::testing::Values(SpeedCase{"snail", 2}, SpeedCase{"golem2", 4},
+                                           SpeedCase{"shroom2", 2.5}, SpeedCase{"rat", 5},
+                                           SpeedCase{"boar", 4.5}),
                          [](const auto& p) { return std::string(p.param.kind); });
 
 // --- edges and pits ------------------------------------------------------------------------------
@@ -120,7 +122,8 @@ TEST_P(WalkerEdge, TurnsAtAPitDeeperThanItsProbeAndOtherwiseGoesOn) {
     constexpr int kStepDepth[] = {0, 24, 33, 34, 0};
     if (int depth = kStepDepth[static_cast<int>(c.drop)]; depth > 0)
         for (int x = 256; x < 512; x += 64)
-            extra += "place ground " + std::to_string(x) + " " + std::to_string(576 + depth) + " sprite=wall_w1\n";
+            extra +=
+                "place ground " + std::to_string(x) + " " + std::to_string(576 + depth) + " sprite=wall_w1\n";
     std::vector<std::string> rows(8, "");
     rows.push_back("...P......E");
     rows.push_back(row9);
@@ -159,18 +162,18 @@ TEST_P(WalkerEdge, TurnsAtAPitDeeperThanItsProbeAndOtherwiseGoesOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, WalkerEdge,
-    ::testing::Values(EdgeCase{"snail", Drop::bottomless, Outcome::turns},
-                      EdgeCase{"snail", Drop::step64, Outcome::turns},
-                      EdgeCase{"snail", Drop::step24, Outcome::goes_over},
-                      EdgeCase{"snail", Drop::step33, Outcome::goes_over},  // the last probe of depth 32
-                      EdgeCase{"snail", Drop::step34, Outcome::turns},
-                      EdgeCase{"shroom", Drop::step64, Outcome::goes_over},
-                      EdgeCase{"prehistoricman", Drop::step64, Outcome::goes_over},
-                      EdgeCase{"mummy", Drop::step64, Outcome::goes_over},
-                      EdgeCase{"rat", Drop::bottomless, Outcome::slides_in}),
-    edge_case_name);
+INSTANTIATE_TEST_SUITE_P(Kinds, WalkerEdge,
+                         ::testing::Values(EdgeCase{"snail", Drop::bottomless, Outcome::turns},
+                                           EdgeCase{"snail", Drop::step64, Outcome::turns},
+                                           EdgeCase{"snail", Drop::step24, Outcome::goes_over},
+                                           EdgeCase{"snail", Drop::step33,
+                                                    Outcome::goes_over},  // the last probe of depth 32
+                                           EdgeCase{"snail", Drop::step34, Outcome::turns},
+                                           EdgeCase{"shroom", Drop::step64, Outcome::goes_over},
+                                           EdgeCase{"prehistoricman", Drop::step64, Outcome::goes_over},
+                                           EdgeCase{"mummy", Drop::step64, Outcome::goes_over},
+                                           EdgeCase{"rat", Drop::bottomless, Outcome::slides_in}),
+                         edge_case_name);
 
 // --- walls ---------------------------------------------------------------------------------------
 
@@ -204,9 +207,7 @@ TEST_P(WalkerWall, HopsALowWallTurnsAtAHighOneAndNonHoppersPushForEver) {
         if (over) break;
     }
     switch (c.outcome) {
-        case Outcome::goes_over:
-            EXPECT_TRUE(over);
-            break;
+        case Outcome::goes_over: EXPECT_TRUE(over); break;
         case Outcome::turns:
             EXPECT_TRUE(turned);
             EXPECT_FALSE(over);
@@ -222,15 +223,13 @@ TEST_P(WalkerWall, HopsALowWallTurnsAtAHighOneAndNonHoppersPushForEver) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WalkerWall,
-                         ::testing::Values(WallCase{"snail", 1, Outcome::goes_over},
-                                           WallCase{"snail", 3, Outcome::turns},
-                                           WallCase{"rat", 1, Outcome::slides_in},
-                                           WallCase{"mummy", 1, Outcome::slides_in},
-                                           WallCase{"kong", 1, Outcome::slides_in},
-                                           WallCase{"yeti", 1, Outcome::slides_in},
-                                           WallCase{"scorpion", 1, Outcome::slides_in}),
-                         [](const auto& p) { return std::string(p.param.kind) + std::to_string(p.param.height); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WalkerWall,
+    ::testing::Values(WallCase{"snail", 1, Outcome::goes_over}, WallCase{"snail", 3, Outcome::turns},
+                      WallCase{"rat", 1, Outcome::slides_in}, WallCase{"mummy", 1, Outcome::slides_in},
+                      WallCase{"kong", 1, Outcome::slides_in}, WallCase{"yeti", 1, Outcome::slides_in},
+                      WallCase{"scorpion", 1, Outcome::slides_in}),
+    [](const auto& p) { return std::string(p.param.kind) + std::to_string(p.param.height); });
 
 // In the air beside a wall the walker turns only while it falls: not while it rises, nor at the top
 // of its hop.
@@ -330,7 +329,8 @@ TEST_P(WalkerStomp, AFallingPlayerStompsItForTwoHundredWhateverItsHitPoints) {
     EXPECT_EQ(pf().damaged, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WalkerStomp, ::testing::Values("snail", "rat", "alienrosa", "boar", "triceratops"));
+INSTANTIATE_TEST_SUITE_P(Kinds, WalkerStomp,
+                         ::testing::Values("snail", "rat", "alienrosa", "boar", "triceratops"));
 
 TEST_F(WalkerTest, WalkingIntoThePlayerFromTheSideHurtsThePlayer) {
     save(game::save_key::hp, 1);

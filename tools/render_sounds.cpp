@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
                     static_cast<double>(mixer.length(name)) / engine::audio_sample_rate);
     }
 
-    const double song_seconds = static_cast<double>(mixer.length(game::Rarar_Ivevi)) / engine::audio_sample_rate;
+    const double song_seconds =
+        static_cast<double>(mixer.length(game::Rarar_Ivevi)) / engine::audio_sample_rate;
     std::vector<int16_t> twice, star;
     mixer.play(game::Rarar_Ivevi, true);
     while (static_cast<double>(twice.size()) < 2 * song_seconds * engine::audio_sample_rate) {

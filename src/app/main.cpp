@@ -20,11 +20,11 @@
 #include "engine/replay.h"
 #include "game/game.h"
 #include "game/save_file.h"
-#include "game/time_attack.h"
-#include "session/session.h"
 #include "game/sound_bank.h"
+#include "game/time_attack.h"
 #include "net/engine/command_line.h"
 #include "net/engine/vorn.h"
+#include "session/session.h"
 #ifdef NR_HAVE_SDL
 #include "backend_sdl/sdl_frontend.h"
 #endif
@@ -65,7 +65,8 @@ public:
             rate_ = frame_rate;
         }
         ++frames_;
-        auto deadline = base_ + duration_cast<steady_clock::duration>(duration<double>(frames_ / double(rate_)));
+        auto deadline =
+            base_ + duration_cast<steady_clock::duration>(duration<double>(frames_ / double(rate_)));
         if (now > deadline + milliseconds(100)) {
             frames_ = 0;
         } else if (deadline > now) {
@@ -86,20 +87,24 @@ bool outputs_spare_the_inputs(const Options& opt, const std::filesystem::path& s
         const char* option;
         std::string path;
     };
-    const Named inputs[] = {{"--replay", opt.replay}, {"--room-file", opt.room_file}, {"the save file", save.string()}};
-    const Named outputs[] = {{"--record", opt.record}, {"--trace", opt.trace}, {"--screenshot", opt.screenshot}};
+    const Named inputs[] = {
+        {"--replay", opt.replay}, {"--room-file", opt.room_file}, {"the save file", save.string()}};
+    const Named outputs[] = {
+        {"--record", opt.record}, {"--trace", opt.trace}, {"--screenshot", opt.screenshot}};
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
         const Named& out = outputs[i];
         if (out.path.empty()) continue;
         for (const Named& in : inputs) {
             if (!in.path.empty() && engine::same_file(out.path, in.path)) {
-                error = std::string(out.option) + " " + out.path + " is " + in.option + ": it would be overwritten";
+                error = std::string(out.option) + " " + out.path + " is " + in.option +
+                        ": it would be overwritten";
                 return false;
             }
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (!outputs[j].path.empty() && engine::same_file(out.path, outputs[j].path)) {
-                error = std::string(out.option) + " and " + outputs[j].option + " name the same file " + out.path;
+                error =
+                    std::string(out.option) + " and " + outputs[j].option + " name the same file " + out.path;
                 return false;
             }
         }
@@ -270,7 +275,8 @@ int run(const Options& opt) {
     const bool checking = !opt.time_attack.empty() && replay;
     const game::TimeAttack& attack = game::game(world).time_attack;
     for (long f = 0; opt.frames < 0 || f < opt.frames; ++f) {
-        if (checking && opt.frames < 0 && (attack.finish >= 0 || f > replay->last_frame() + 10L * world.frame_rate()))
+        if (checking && opt.frames < 0 &&
+            (attack.finish >= 0 || f > replay->last_frame() + 10L * world.frame_rate()))
             break;
         engine::RawInput raw;
         if (frontend && !frontend->poll(raw)) break;
@@ -302,7 +308,8 @@ int run(const Options& opt) {
     if (!opt.screenshot.empty()) {
         std::string error;
         if (!frontend || !frontend->screenshot(opt.screenshot, error)) {
-            std::cerr << "cannot write the screenshot: " << (frontend ? error : "this build has no renderer") << "\n";
+            std::cerr << "cannot write the screenshot: " << (frontend ? error : "this build has no renderer")
+                      << "\n";
             status = 1;
         }
     }
@@ -321,7 +328,8 @@ int run(const Options& opt) {
 // A whole number, 0 or more, that fits the option; CLI11 names the option in front of the message.
 const CLI::Validator kWholeNumber(
     [](std::string& text) -> std::string {
-        bool digits = !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+        bool digits =
+            !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
         return digits ? std::string() : "a whole number, 0 or more, was expected, not \"" + text + "\"";
     },
     "N");
@@ -333,7 +341,8 @@ int main(int argc, char** argv) try {
     Options opt;
     CLI::App app{"Nerlo & Rummo, a platform game for one or two players"};
     app.add_option("--room", opt.room, "Start in this room instead of the first one");
-    app.add_option("--room-file", opt.room_file, "Play this room file (a level being edited)")->check(CLI::ExistingFile);
+    app.add_option("--room-file", opt.room_file, "Play this room file (a level being edited)")
+        ->check(CLI::ExistingFile);
     app.add_flag("--headless", opt.headless, "No window and no sound; run as fast as possible");
     app.add_option("--frames", opt.frames, "Stop after this many frames")->check(kWholeNumber);
     app.add_option("--seed", opt.seed, "Seed of the random numbers (replays and tests)")->check(kWholeNumber);
@@ -343,8 +352,10 @@ int main(int argc, char** argv) try {
     app.add_option("--replay", opt.replay, "Play the input back from this file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame drawn");
     app.add_option("--trace", opt.trace, "Write one JSON line per frame about the player");
-    app.add_flag("--touch", opt.touch, "Draw the touch buttons from the start (else once the screen is touched)");
-    app.add_flag("--frame-skip", opt.frame_skip, "Put the frame skipper in every level: slow devices draw every other frame");
+    app.add_flag("--touch", opt.touch,
+                 "Draw the touch buttons from the start (else once the screen is touched)");
+    app.add_flag("--frame-skip", opt.frame_skip,
+                 "Put the frame skipper in every level: slow devices draw every other frame");
     app.add_option("--master", opt.master, "Numeric IPv4 address of the master server for two-player games");
     app.add_option("--host", opt.host, "Host a two-player game on this UDP port (1 to 65535)");
     app.add_option("--join", opt.join, "Join the two-player game at ADDRESS:PORT (numeric IPv4)");

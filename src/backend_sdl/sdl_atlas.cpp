@@ -15,7 +15,7 @@ uint32_t to_argb(uint32_t rgba) { return (rgba >> 8) | (rgba << 24); }
 struct Item {
     size_t slot;  // index into frames_
     const engine::SpriteFrame* pixels;
-    int frame_w;  // the whole frame's width
+    int frame_w;    // the whole frame's width
     SDL_Rect trim;  // the visible box, in the frame's own (unmirrored) pixels
     bool mirrored;
     bool opaque;
@@ -49,7 +49,8 @@ void copy_pixels(const Item& it, std::vector<uint32_t>& dst, int dst_width, int 
         const uint32_t* src = it.pixels->pixels.data() +
                               static_cast<size_t>(it.trim.y + row) * static_cast<size_t>(it.frame_w) +
                               static_cast<size_t>(it.trim.x);
-        uint32_t* out = dst.data() + static_cast<size_t>(dy + row) * static_cast<size_t>(dst_width) + static_cast<size_t>(dx);
+        uint32_t* out = dst.data() + static_cast<size_t>(dy + row) * static_cast<size_t>(dst_width) +
+                        static_cast<size_t>(dx);
         for (int col = 0; col < it.w(); ++col) {
             out[it.mirrored ? it.w() - 1 - col : col] = to_argb(src[col]);
         }
@@ -130,7 +131,8 @@ bool SpriteAtlas::build(SDL_Renderer* renderer, const engine::SpriteBank& bank, 
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    int max_side = info.max_texture_width > 0 ? std::min(info.max_texture_width, info.max_texture_height) : 16384;
+    int max_side =
+        info.max_texture_width > 0 ? std::min(info.max_texture_width, info.max_texture_height) : 16384;
     int page_size = std::min(kPageSize, max_side);
 
     std::vector<Item> packed, alone;
@@ -177,7 +179,8 @@ bool SpriteAtlas::build(SDL_Renderer* renderer, const engine::SpriteBank& bank, 
                               it.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888, error);
         if (!t) return false;
         frames_[it.slot] = placed(t.get(), it, 0, 0, false);
-        frames_[it.slot + 1] = placed(t.get(), it, 0, 0, true);  // the same pixels, mirrored as they are copied
+        frames_[it.slot + 1] =
+            placed(t.get(), it, 0, 0, true);  // the same pixels, mirrored as they are copied
         textures_.push_back(std::move(t));
     }
     return true;
@@ -186,7 +189,8 @@ bool SpriteAtlas::build(SDL_Renderer* renderer, const engine::SpriteBank& bank, 
 const AtlasFrame* SpriteAtlas::frame(engine::SpriteId sprite, int frame, bool mirrored) const {
     if (sprite < 0 || static_cast<size_t>(sprite) >= first_.size() || frame < 0) return nullptr;
     size_t start = first_[static_cast<size_t>(sprite)];
-    size_t end = static_cast<size_t>(sprite) + 1 < first_.size() ? first_[static_cast<size_t>(sprite) + 1] : frames_.size();
+    size_t end = static_cast<size_t>(sprite) + 1 < first_.size() ? first_[static_cast<size_t>(sprite) + 1]
+                                                                 : frames_.size();
     size_t slot = start + static_cast<size_t>(frame) * 2 + (mirrored ? 1 : 0);
     if (slot >= end || !frames_[slot].texture) return nullptr;
     return &frames_[slot];

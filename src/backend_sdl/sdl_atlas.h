@@ -17,8 +17,9 @@ namespace sdl {
 // character costs the software renderer as much as its body, and it is most of the frame.
 struct AtlasFrame {
     SDL_Texture* texture = nullptr;
-    SDL_Rect src{};    // the trimmed box on its texture
-    int trim_x = 0, trim_y = 0;  // where that box sits in the frame as stored (mirrored for the mirrored copy)
+    SDL_Rect src{};  // the trimmed box on its texture
+    int trim_x = 0,
+        trim_y = 0;       // where that box sits in the frame as stored (mirrored for the mirrored copy)
     bool flip = false;    // the picture is the unmirrored one: the copy has to mirror it
     bool opaque = false;  // no pixel lets anything through: copied without blending (backgrounds, fill tiles)
 };
@@ -36,8 +37,8 @@ public:
 
 private:
     std::vector<TexturePtr> textures_;
-    std::vector<size_t> first_;        // per sprite: where its frames start in `frames_`
-    std::vector<AtlasFrame> frames_;   // two per frame: as drawn, then mirrored
+    std::vector<size_t> first_;       // per sprite: where its frames start in `frames_`
+    std::vector<AtlasFrame> frames_;  // two per frame: as drawn, then mirrored
 };
 
 }  // namespace sdl

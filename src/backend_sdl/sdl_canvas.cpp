@@ -93,7 +93,8 @@ void SdlCanvas::sprite(const engine::SpriteDraw& d) {
     if (flip == 0) {
         SDL_RenderCopy(renderer_, f->texture, &f->src, &dst);
     } else {
-        SDL_RenderCopyEx(renderer_, f->texture, &f->src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyEx(renderer_, f->texture, &f->src, &dst, 0, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
     }
     if (see_through) SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_NONE);
 }
@@ -119,13 +120,14 @@ void SdlCanvas::text(const engine::TextDraw& d, std::string_view s) {
 void SdlCanvas::keep_still() {
     std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     SDL_SetRenderTarget(renderer_, picture_);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4) !=
+        0) {
         still_.reset();
         return;
     }
     if (!still_) {
-        still_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kScreenWidth,
-                                       kScreenHeight));
+        still_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       kScreenWidth, kScreenHeight));
     }
     if (still_) SDL_UpdateTexture(still_.get(), nullptr, pixels.data(), kScreenWidth * 4);
 }

@@ -23,8 +23,8 @@ class SdlCanvas final : public engine::Canvas {
 public:
     // `picture` is the render target drawn into (null: the renderer's own target); `present` shows
     // a finished frame.
-    SdlCanvas(SDL_Renderer* renderer, SDL_Texture* picture, const engine::SpriteBank& sprites, const SpriteAtlas& atlas,
-              TextCache& text, std::function<void()> present);
+    SdlCanvas(SDL_Renderer* renderer, SDL_Texture* picture, const engine::SpriteBank& sprites,
+              const SpriteAtlas& atlas, TextCache& text, std::function<void()> present);
 
     void begin_frame(double view_left, double view_top, double view_width, double view_height) override;
     void set_camera(double left, double top) override;

@@ -18,8 +18,8 @@ constexpr size_t kMaxTyped = 200;  // bytes; an address or a chat line
 
 // Pixels of a rounded rectangle with a border, smoothed at the edges: `fill` and `border` are
 // 0xAARRGGBB.
-TexturePtr rounded_rect(SDL_Renderer* renderer, int w, int h, double radius, double border_width, uint32_t fill,
-                        uint32_t border) {
+TexturePtr rounded_rect(SDL_Renderer* renderer, int w, int h, double radius, double border_width,
+                        uint32_t fill, uint32_t border) {
     std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
     auto mix = [](uint32_t a, uint32_t b, double t) {
         uint32_t out = 0;
@@ -40,7 +40,8 @@ TexturePtr rounded_rect(SDL_Renderer* renderer, int w, int h, double radius, dou
             uint32_t c = mix(fill, border, to_border);
             double cover = std::clamp(0.5 - dist, 0.0, 1.0);
             uint32_t a = static_cast<uint32_t>(std::lround(((c >> 24) & 0xFF) * cover));
-            px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = (c & 0xFFFFFF) | (a << 24);
+            px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                (c & 0xFFFFFF) | (a << 24);
         }
     }
     TexturePtr t(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
@@ -110,10 +111,8 @@ bool DialogPanel::wants(const SDL_Event& e) {
         case SDL_MOUSEWHEEL:
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
-        case SDL_FINGERMOTION:
-            return true;
-        default:
-            return false;
+        case SDL_FINGERMOTION: return true;
+        default: return false;
     }
 }
 
@@ -147,12 +146,8 @@ void DialogPanel::handle(const SDL_Event& e, const Letterbox& box) {
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    finish(true);
-                    break;
-                case SDLK_ESCAPE:
-                    finish(kind_ == Kind::message);
-                    break;
+                case SDLK_KP_ENTER: finish(true); break;
+                case SDLK_ESCAPE: finish(kind_ == Kind::message); break;
                 case SDLK_BACKSPACE:
                     if (kind_ != Kind::prompt) break;
                     if (selected_) {
@@ -177,8 +172,7 @@ void DialogPanel::handle(const SDL_Event& e, const Letterbox& box) {
                         SDL_free(clip);
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
             break;
         case SDL_MOUSEMOTION:
@@ -197,8 +191,7 @@ void DialogPanel::handle(const SDL_Event& e, const Letterbox& box) {
             if (pressed_ != none && button_at(x, y) == pressed_) finish(pressed_ == ok);
             pressed_ = none;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -209,7 +202,8 @@ void DialogPanel::draw(SDL_Renderer* r, TextCache& text, const UiSkin& skin) {
     copy_at(r, skin.panel.get(), kPanel);
 
     if (!message_made_) {
-        message_texture_ = text.wrapped(engine::Font::impact, message_, kMessageWidth, message_w_, message_h_);
+        message_texture_ =
+            text.wrapped(engine::Font::impact, message_, kMessageWidth, message_w_, message_h_);
         message_made_ = true;
     }
     if (message_texture_) {

@@ -29,8 +29,8 @@ constexpr int kSampleRate = 44100;
 // once the device is this far behind, and a queue that ran dry is restarted with a little silence
 // so the next frame's jitter does not click.
 constexpr Uint32 kMaxQueuedBytes = kSampleRate * 2 / 10;  // 100 ms of mono 16-bit
-constexpr size_t kLeadSamples = kSampleRate / 30;          // 33 ms
-constexpr Sint16 kStickThreshold = 16000;                  // half way: the stick counts as the pad's cross
+constexpr size_t kLeadSamples = kSampleRate / 30;         // 33 ms
+constexpr Sint16 kStickThreshold = 16000;                 // half way: the stick counts as the pad's cross
 
 using engine::Key;
 using engine::PadButton;
@@ -38,7 +38,8 @@ using engine::PadButton;
 // Whether an OpenGL renderer draws through a software rasteriser: the name OpenGL gives its renderer.
 bool on_software_rasteriser(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::string_view(info.name).rfind("opengl", 0) != 0)
         return false;
     using GetString = const unsigned char* (*)(unsigned int);
     auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -111,8 +112,8 @@ private:
     SurfacePtr surface_;  // the picture when there is no window
     RendererPtr renderer_;
     TexturePtr picture_, compose_;
-    bool software_ = false;  // SDL's software renderer draws in the window
-    bool direct_ = false;    // this frame is drawn straight into the window, not into `picture_`
+    bool software_ = false;          // SDL's software renderer draws in the window
+    bool direct_ = false;            // this frame is drawn straight into the window, not into `picture_`
     bool frame_in_picture_ = false;  // a direct frame was copied into `picture_` for a dialog over it
     SpriteAtlas atlas_;
     TextCache text_;
@@ -159,7 +160,8 @@ bool SdlFrontend::init(const FrontendOptions& options, std::string& error) {
             return false;
         }
         subsystems_ = SDL_INIT_EVENTS;
-        surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888));
+        surface_.reset(
+            SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888));
         if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
         if (!renderer_) {
             error = std::string("cannot make the off-screen picture: ") + SDL_GetError();
@@ -190,23 +192,26 @@ bool SdlFrontend::init_window(const FrontendOptions& options, std::string& error
     }
     subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) subsystems_ |= SDL_INIT_GAMECONTROLLER;
-    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                                   kScreenHeight, SDL_WINDOW_RESIZABLE));
+    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kScreenWidth, kScreenHeight, SDL_WINDOW_RESIZABLE));
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 4, kScreenHeight / 4);
     if (options.renderer != RendererChoice::software) {
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
-        if (renderer_ && options.renderer == RendererChoice::automatic && on_software_rasteriser(renderer_.get()))
+        renderer_.reset(SDL_CreateRenderer(
+            window_.get(), -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+        if (renderer_ && options.renderer == RendererChoice::automatic &&
+            on_software_rasteriser(renderer_.get()))
             renderer_.reset();
     }
     if (!renderer_) {
         // Into the window's own pixels, not into a texture of an OpenGL renderer behind it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+        renderer_.reset(
+            SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
     }
     if (!renderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -215,8 +220,8 @@ bool SdlFrontend::init_window(const FrontendOptions& options, std::string& error
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     for (TexturePtr* t : {&picture_, &compose_}) {
-        t->reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
-                                   kScreenHeight));
+        t->reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   kScreenWidth, kScreenHeight));
         if (!*t) {
             error = std::string("cannot make the off-screen picture: ") + SDL_GetError();
             return false;
@@ -329,9 +334,7 @@ void SdlFrontend::present(DialogPanel* overlay) {
 
 bool SdlFrontend::system_event(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            return true;
+        case SDL_QUIT: quit_ = true; return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
@@ -343,19 +346,15 @@ bool SdlFrontend::system_event(const SDL_Event& e) {
             if ((k == SDLK_F11 || alt_enter) && window_) {
                 // The Enter of Alt+Enter is not the game's, even if Alt is let go first.
                 if (alt_enter) suppressed_.set(static_cast<size_t>(Key::enter));
-                if (!e.key.repeat) set_fullscreen(!(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN));
+                if (!e.key.repeat)
+                    set_fullscreen(!(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN));
                 return true;
             }
             return false;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            pad_added(e.cdevice.which);
-            return true;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            pad_removed(e.cdevice.which);
-            return true;
-        default:
-            return false;
+        case SDL_CONTROLLERDEVICEADDED: pad_added(e.cdevice.which); return true;
+        case SDL_CONTROLLERDEVICEREMOVED: pad_removed(e.cdevice.which); return true;
+        default: return false;
     }
 }
 
@@ -432,9 +431,7 @@ void SdlFrontend::device_event(const SDL_Event& e) {
     };
     double x = 0, y = 0;
     switch (e.type) {
-        case SDL_MOUSEMOTION:
-            window_to_logical(box, e.motion.x, e.motion.y, mouse_.x, mouse_.y);
-            break;
+        case SDL_MOUSEMOTION: window_to_logical(box, e.motion.x, e.motion.y, mouse_.x, mouse_.y); break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches arrive here too, as the mouse: the first finger is the mouse.
             if (e.button.button != SDL_BUTTON_LEFT) break;
@@ -467,8 +464,7 @@ void SdlFrontend::device_event(const SDL_Event& e) {
                 }
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -524,7 +520,7 @@ bool SdlFrontend::poll(engine::RawInput& raw) {
     for (const auto& [code, key] : bindings_.keys) {
         if (held[code]) now.set(static_cast<size_t>(key));
     }
-    suppressed_ &= now;  // a key let go is the game's again
+    suppressed_ &= now;                                   // a key let go is the game's again
     if (alt) now.reset(static_cast<size_t>(Key::enter));  // Alt+Enter is the fullscreen switch
     raw.keys = now & ~suppressed_;
 
@@ -576,7 +572,8 @@ void SdlFrontend::dialog_closed() {
     for (size_t i = 0; i < pads_.size(); ++i) {
         if (!pads_[i]) continue;
         for (const auto& [button, b] : bindings_.pad) {
-            if (SDL_GameControllerGetButton(pads_[i].get(), button)) pad_suppressed_[i].set(static_cast<size_t>(b));
+            if (SDL_GameControllerGetButton(pads_[i].get(), button))
+                pad_suppressed_[i].set(static_cast<size_t>(b));
         }
     }
     // The click or tap that answered belongs to the dialog; the game starts from no pointer down.
@@ -594,13 +591,15 @@ void SdlFrontend::dialog_closed() {
 }
 
 bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
-    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24));
+    SurfacePtr shot(
+        SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24));
     if (!shot) {
         error = SDL_GetError();
         return false;
     }
     SDL_SetRenderTarget(renderer_.get(), direct_ ? nullptr : picture_.get());
-    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) !=
+        0) {
         error = std::string("cannot read the picture: ") + SDL_GetError();
         return false;
     }
@@ -617,7 +616,8 @@ bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
     out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
     out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
     out->write = [](SDL_RWops* rw, const void* bytes, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(bytes), size * count);
+        static_cast<std::string*>(rw->hidden.unknown.data1)
+            ->append(static_cast<const char*>(bytes), size * count);
         return count;
     };
     out->close = [](SDL_RWops* rw) -> int {
@@ -637,8 +637,8 @@ bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<engine::Frontend> make_frontend(const engine::SpriteBank& sprites, const FrontendOptions& options,
-                                                std::string& error) {
+std::unique_ptr<engine::Frontend> make_frontend(const engine::SpriteBank& sprites,
+                                                const FrontendOptions& options, std::string& error) {
     auto f = std::make_unique<SdlFrontend>(sprites);
     if (!f->init(options, error)) return nullptr;
     return f;

@@ -23,7 +23,7 @@ struct FrontendOptions {
 };
 
 // Returns null and sets `error` when SDL cannot start. `sprites` stays alive as long as the front end.
-std::unique_ptr<engine::Frontend> make_frontend(const engine::SpriteBank& sprites, const FrontendOptions& options,
-                                                std::string& error);
+std::unique_ptr<engine::Frontend> make_frontend(const engine::SpriteBank& sprites,
+                                                const FrontendOptions& options, std::string& error);
 
 }  // namespace sdl

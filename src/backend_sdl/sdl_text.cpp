@@ -18,8 +18,9 @@ constexpr std::array<FontChoice, 2> kFonts = {{
     {engine::Font::grobold, 40, {"DejaVuSans-Bold.ttf", "DejaVuSansCondensed-Bold.ttf"}},
 }};
 
-constexpr std::array<const char*, 4> kFontDirs = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
-                                                  "/usr/share/fonts/TTF", "/usr/local/share/fonts"};
+constexpr std::array<const char*, 4> kFontDirs = {"/usr/share/fonts/truetype/dejavu",
+                                                  "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+                                                  "/usr/local/share/fonts"};
 
 constexpr long kForgetAfter = 180;  // frames a line may go undrawn before it is freed
 
@@ -29,7 +30,8 @@ void TextCache::open(SDL_Renderer* renderer, std::vector<std::string>& problems)
     renderer_ = renderer;
     // The font library counts its starts, so every front end starts and stops it for itself.
     if (TTF_Init() != 0) {
-        problems.push_back(std::string("cannot start the font renderer: ") + TTF_GetError() + "; no text is drawn");
+        problems.push_back(std::string("cannot start the font renderer: ") + TTF_GetError() +
+                           "; no text is drawn");
         return;
     }
     ttf_started_ = true;

@@ -33,9 +33,9 @@ struct AttackerRow {
 };
 
 // The attacking walkers keep the scale they are placed with and die at (1, 1).
-constexpr WalkerValues attacker(KindId kind, const char* name, double walksp, double jumpsp, double hp, double animsp,
-                                double accel, double probe_depth, const char* idle, const char* jump,
-                                const char* run, const char* dead) {
+constexpr WalkerValues attacker(KindId kind, const char* name, double walksp, double jumpsp, double hp,
+                                double animsp, double accel, double probe_depth, const char* idle,
+                                const char* jump, const char* run, const char* dead) {
     WalkerValues v{kind, name, walksp, jumpsp, hp, animsp, probe_depth, idle, jump, run, dead, false, false};
     v.accel = accel;
     return v;
@@ -44,23 +44,23 @@ constexpr WalkerValues attacker(KindId kind, const char* name, double walksp, do
 // Columns of the walker: kind, name, walksp, jumpsp, hp, animsp, accel, probe depth, sprites
 // (standing, airborne, walking, dying); then the trigger and the attack form.
 constexpr std::array kAttackers{
-    AttackerRow{attacker(k::golem, "golem", 3, -10, 20, 0.15, 0.15, 320,
-                         "golem_stand", "golem_walk", "golem_walk", "golem_dead"),
+    AttackerRow{attacker(k::golem, "golem", 3, -10, 20, 0.15, 0.15, 320, "golem_stand", "golem_walk",
+                         "golem_walk", "golem_dead"),
                 Trigger::delayed, k::golem_attack, "golem_attack", "golem_attack", 0.3},
-    AttackerRow{attacker(k::beetle, "beetle", 3, -5, 20, 0.15, 0.15, 320,
-                         "beetle_stand", "beetle_walk", "beetle_walk", "beetle_dead"),
+    AttackerRow{attacker(k::beetle, "beetle", 3, -5, 20, 0.15, 0.15, 320, "beetle_stand", "beetle_walk",
+                         "beetle_walk", "beetle_dead"),
                 Trigger::delayed, k::beetle_attack, "beetle_attack", "beetle_attack", 0.7},
-    AttackerRow{attacker(k::kong, "kong", 4, 0, 15, 0.25, 0.2, 32,
-                         "kong_walk", "kong_walk", "kong_walk", "kong_dead"),
+    AttackerRow{attacker(k::kong, "kong", 4, 0, 15, 0.25, 0.2, 32, "kong_walk", "kong_walk", "kong_walk",
+                         "kong_dead"),
                 Trigger::on_contact, k::kong_attack, "kong_attack", "kong_attack", 0.3},
-    AttackerRow{attacker(k::yeti, "yeti", 4, 1, 15, 0.25, 0.2, 32,
-                         "yeti_stand", "yeti_stand", "yeti_walk", "yeti_dead"),
+    AttackerRow{attacker(k::yeti, "yeti", 4, 1, 15, 0.25, 0.2, 32, "yeti_stand", "yeti_stand", "yeti_walk",
+                         "yeti_dead"),
                 Trigger::on_contact, k::yeti_attack, "yeti_attack", "yeti_attack", 0.3},
-    AttackerRow{attacker(k::scorpion, "scorpion", 4.5, 1, 10, 0.4, 0.2, 32,
-                         "scorpion_stand", "scorpion_stand", "scorpion_walk", "scorpion_stand"),
+    AttackerRow{attacker(k::scorpion, "scorpion", 4.5, 1, 10, 0.4, 0.2, 32, "scorpion_stand",
+                         "scorpion_stand", "scorpion_walk", "scorpion_stand"),
                 Trigger::on_contact, k::scorpion_attack, "scorpion_attack", "scorpion_attack", 0.7},
-    AttackerRow{attacker(k::t_rex, "t_rex", 4.5, -20, 3, 0.25, 0.15, 320,
-                         "t_rex_stand", "t_rex_stand", "t_rex_walk", "t_rex_dead"),
+    AttackerRow{attacker(k::t_rex, "t_rex", 4.5, -20, 3, 0.25, 0.15, 320, "t_rex_stand", "t_rex_stand",
+                         "t_rex_walk", "t_rex_dead"),
                 Trigger::on_contact, k::t_rex_attack, "t_rex_attack", "t_rex_attack", 0.3},
 };
 
@@ -115,7 +115,8 @@ void define_attackers(engine::KindTable& t, const engine::SpriteBank& sprites, s
 // --- the shell walker ----------------------------------------------------------------------------
 
 constexpr WalkerValues turtle_values() {
-    WalkerValues v{k::turtle, "turtle", 1.5, -5, 3, 0.15, 32, "turtle", "turtle", "turtle", "turtle_dead", false, false};
+    WalkerValues v{k::turtle, "turtle", 1.5,           -5,    3,    0.15, 32, "turtle",
+                   "turtle",  "turtle", "turtle_dead", false, false};
     v.shell = true;
     return v;
 }

@@ -22,7 +22,8 @@ constexpr double kFlapSpeed = 0.2;
 
 constexpr WalkerValues flier(KindId kind, const char* name, double walksp, double hp, double freeze_distance,
                              bool awake_with_partner, bool own_scale, const char* fly, const char* dead) {
-    WalkerValues v{kind, name, walksp, -5, hp, kFlapSpeed, 32, fly, fly, fly, dead, own_scale, awake_with_partner};
+    WalkerValues v{kind, name, walksp, -5,   hp,        kFlapSpeed,        32,
+                   fly,  fly,  fly,    dead, own_scale, awake_with_partner};
     v.grav = 0;
     v.freeze_distance = freeze_distance;
     v.flies = true;

@@ -29,8 +29,8 @@ constexpr double kShotScore = 300, kBiteScore = 200;
 // --- the plant -----------------------------------------------------------------------------------
 
 constexpr WalkerValues plant_values() {
-    WalkerValues v{k::plant_idle, "plant_idle", 0, 0, 5, 0.25, 32,
-                   "plant_idle", "plant_idle", "plant_idle", "spr_plant_dead", false, true};
+    WalkerValues v{k::plant_idle, "plant_idle",     0,     0,   5, 0.25, 32, "plant_idle", "plant_idle",
+                   "plant_idle",  "spr_plant_dead", false, true};
     v.accel = 0.2;
     return v;
 }

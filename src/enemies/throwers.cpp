@@ -45,8 +45,8 @@ struct ThrowerRow {
 };
 
 constexpr std::array kThrowers{
-    ThrowerRow{k::snowman, "snowman", "snowman_idle", "snowman_throw", 0, 300, 150, 8, 9, 90, 120, k::snowball,
-               k::snowman_death, "snowman_death", "snowman_death", false},
+    ThrowerRow{k::snowman, "snowman", "snowman_idle", "snowman_throw", 0, 300, 150, 8, 9, 90, 120,
+               k::snowball, k::snowman_death, "snowman_death", "snowman_death", false},
     ThrowerRow{k::miner, "miner", "miner_idle", "miner_throw", 100, 300, 200, 3, 5, 36, 67, k::dinamite,
                k::miner_death, "miner_death", "miner_death", true},
 };
@@ -189,7 +189,8 @@ void explosion_create(World& w, Entity& e) {
 void explosion_touched(World& w, Entity&, Entity& player) { hurt_player(w, player); }
 
 template <size_t... Rows>
-void define_projectiles(engine::KindTable& t, const engine::SpriteBank& sprites, std::index_sequence<Rows...>) {
+void define_projectiles(engine::KindTable& t, const engine::SpriteBank& sprites,
+                        std::index_sequence<Rows...>) {
     (
         [&] {
             const ProjectileRow& r = kProjectiles[Rows];

@@ -21,7 +21,9 @@ using engine::World;
 
 constexpr double kProbeColumn = 16, kProbeStep = 8;
 
-BodyRules body_of(const WalkerValues& v) { return BodyRules{.head_bump = v.head_bump, .lands_on = v.lands_on}; }
+BodyRules body_of(const WalkerValues& v) {
+    return BodyRules{.head_bump = v.head_bump, .lands_on = v.lands_on};
+}
 
 // The ground ends just ahead: hop or drop forward if there is ground within the probe depth below the
 // point 16 pixels ahead, otherwise turn at the pit. A flier looks wherever it is and only ever rises:

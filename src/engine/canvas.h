@@ -20,7 +20,7 @@ struct SpriteDraw {
     int frame = 0;
     double x = 0, y = 0;
     double xscale = 1, yscale = 1;  // negative mirrors about the origin
-    Colour blend = 0xFFFFFF;         // multiplied into the sprite's colours
+    Colour blend = 0xFFFFFF;        // multiplied into the sprite's colours
     double alpha = 1;
 };
 

@@ -29,7 +29,9 @@ bool is_blank(std::string_view s) { return trim(s).empty(); }
 
 // A section or key that would not survive a store and load is refused rather than garbling the file.
 bool storable(std::string_view section, std::string_view key) {
-    const auto breaks_line = [](std::string_view s) { return s.find_first_of("\n\r") != std::string_view::npos; };
+    const auto breaks_line = [](std::string_view s) {
+        return s.find_first_of("\n\r") != std::string_view::npos;
+    };
     if (breaks_line(section) || section.find(']') != std::string_view::npos || trim(section) != section)
         return false;
     return !key.empty() && !breaks_line(key) && key.find('=') == std::string_view::npos && trim(key) == key &&
@@ -44,7 +46,8 @@ IniFile IniFile::load(const std::filesystem::path& path) {
     std::string data;
     ini.read_ = read_regular_file(path, max_file_bytes, data);
     // A file cut at the cap ends in the middle of a line: that line is not read as a value.
-    if (ini.read_ == FileRead::too_large) data.resize(data.rfind('\n') == std::string::npos ? 0 : data.rfind('\n') + 1);
+    if (ini.read_ == FileRead::too_large)
+        data.resize(data.rfind('\n') == std::string::npos ? 0 : data.rfind('\n') + 1);
     std::string section;
     std::size_t start = 0;
     while (start < data.size()) {
@@ -64,7 +67,8 @@ IniFile::Line IniFile::parse_line(std::string raw, const std::string& section) {
     std::string_view text = line.raw;
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     text = trim(text);
-    if (text.empty() || text.size() > max_parsed_line || text.front() == ';' || text.front() == '#') return line;
+    if (text.empty() || text.size() > max_parsed_line || text.front() == ';' || text.front() == '#')
+        return line;
     if (text.front() == '[' && text.back() == ']') {
         line.kind = Line::Kind::header;
         line.section = trim(text.substr(1, text.size() - 2));
@@ -96,7 +100,8 @@ double IniFile::read(std::string_view section, std::string_view key, double fall
     return value;
 }
 
-std::string IniFile::read_text(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::string IniFile::read_text(std::string_view section, std::string_view key,
+                               std::string_view fallback) const {
     const Line* line = find(section, key);
     return line ? line->value : std::string(fallback);
 }

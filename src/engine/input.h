@@ -20,7 +20,7 @@ inline constexpr int kKeyCount = static_cast<int>(Key::count);
 inline constexpr int kPadButtonCount = static_cast<int>(PadButton::count);
 inline constexpr int kPadSlots = 4;
 
-std::string_view key_name(Key k);          // "left", "space", ...
+std::string_view key_name(Key k);  // "left", "space", ...
 bool key_from_name(std::string_view name, Key& out);
 std::string_view pad_button_name(PadButton b);  // "a", "dpad_left", ...
 bool pad_button_from_name(std::string_view name, PadButton& out);
@@ -87,7 +87,8 @@ public:
     // The window lost the keyboard in this frame; a pad that was connected the frame before is gone.
     bool focus_lost() const { return !raw_.focused && prev_raw_.focused; }
     bool pad_unplugged(int slot) const {
-        return prev_raw_.pads[static_cast<size_t>(slot)].connected && !raw_.pads[static_cast<size_t>(slot)].connected;
+        return prev_raw_.pads[static_cast<size_t>(slot)].connected &&
+               !raw_.pads[static_cast<size_t>(slot)].connected;
     }
 
     int window_width() const { return raw_.window_width; }

@@ -63,7 +63,7 @@ struct Handlers {
     Handler draw_screen = nullptr;  // the screen-space layer, in view pixels
     Handler room_start = nullptr;
     Handler room_end = nullptr;
-    Handler dialog = nullptr;  // an asynchronous prompt was answered: World::dialog_answer()
+    Handler dialog = nullptr;      // an asynchronous prompt was answered: World::dialog_answer()
     FocusHandler focus = nullptr;  // the entity's focusable places, in the order focus visits first
 };
 
@@ -75,7 +75,7 @@ struct Kind {
     SpriteId mask = kNoSprite;  // none: the sprite's own mask
     bool persistent = false;
     bool visible = true;
-    int depth = 0;                // larger is drawn further back
+    int depth = 0;  // larger is drawn further back
     // Focus goes only to the entities of the highest layer on screen (a dialog over a room's buttons).
     int focus_layer = 0;
     DataFactory make_data = nullptr;  // none: the table's default

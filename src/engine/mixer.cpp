@@ -60,7 +60,8 @@ const std::vector<int16_t>* Mixer::samples(std::string_view sound) const {
 void Mixer::play(std::string_view sound, bool loop) {
     Sound* s = ready(sound);
     if (!s || s->samples.empty()) return;
-    if (loop && std::any_of(voices_.begin(), voices_.end(), [s](const Voice& v) { return v.sound == s && v.loop; })) {
+    if (loop &&
+        std::any_of(voices_.begin(), voices_.end(), [s](const Voice& v) { return v.sound == s && v.loop; })) {
         return;
     }
     if (voices_.size() >= kMaxVoices) {

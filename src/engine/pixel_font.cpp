@@ -7,9 +7,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kGap = 1;          // font pixels between two glyphs
-constexpr int kLineGap = 3;      // font pixels between two lines
-constexpr int kSpaceWidth = 3;   // the space has no ink: its width is set here
+constexpr int kGap = 1;         // font pixels between two glyphs
+constexpr int kLineGap = 3;     // font pixels between two lines
+constexpr int kSpaceWidth = 3;  // the space has no ink: its width is set here
 constexpr double kImpactPixel = 3, kGroboldPixel = 4;
 
 bool inked(uint32_t rgba) { return (rgba & 0xFF) != 0; }
@@ -76,7 +76,8 @@ Rect PixelFont::bounds(const TextDraw& d, std::string_view s) const {
     return {left, top, left + widest, top + height};
 }
 
-void PixelFont::layout(const TextDraw& d, std::string_view s, const std::function<void(const SpriteDraw&)>& out) const {
+void PixelFont::layout(const TextDraw& d, std::string_view s,
+                       const std::function<void(const SpriteDraw&)>& out) const {
     if (!loaded() || s.empty()) return;
     double px = pixel(d);
     Rect box = bounds(d, s);

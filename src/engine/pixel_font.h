@@ -31,7 +31,8 @@ public:
     double line_width(std::string_view line, double pixel) const;
     double line_height(double pixel) const { return line_height_ * pixel; }
     // Each glyph of the text as a sprite draw, in order.
-    void layout(const TextDraw& d, std::string_view s, const std::function<void(const SpriteDraw&)>& out) const;
+    void layout(const TextDraw& d, std::string_view s,
+                const std::function<void(const SpriteDraw&)>& out) const;
 
 private:
     int advance(char c) const;

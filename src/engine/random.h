@@ -10,10 +10,10 @@ public:
     void reseed(uint64_t seed);
     uint64_t seed() const { return seed_; }
     uint64_t next();
-    double real(double n);                // uniform in [0, n)
-    double range(double a, double b);     // uniform in [a, b)
-    int integer(int n);                   // uniform whole number in [0, n]
-    int integer_range(int a, int b);      // uniform whole number in [a, b]
+    double real(double n);             // uniform in [0, n)
+    double range(double a, double b);  // uniform in [a, b)
+    int integer(int n);                // uniform whole number in [0, n]
+    int integer_range(int a, int b);   // uniform whole number in [a, b]
 
 private:
     uint64_t seed_ = 1;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 
@@ -130,7 +130,8 @@ bool ReplayReader::parse_line(std::string_view line, Event& out, std::string& me
         } else if (slot.size() == 1 && slot[0] >= '0' && slot[0] < '0' + kPadSlots) {
             out.slot = slot[0] - '0';
         } else {
-            message = "unknown pad " + quoted(what) + " (pad, or pad0 to pad" + std::to_string(kPadSlots - 1) + ")";
+            message =
+                "unknown pad " + quoted(what) + " (pad, or pad0 to pad" + std::to_string(kPadSlots - 1) + ")";
             return false;
         }
         if (w.size() < 3) {
@@ -160,7 +161,8 @@ bool ReplayReader::parse_line(std::string_view line, Event& out, std::string& me
     return true;
 }
 
-bool ReplayReader::load_text(std::string_view text, const std::string& name, std::vector<std::string>& errors) {
+bool ReplayReader::load_text(std::string_view text, const std::string& name,
+                             std::vector<std::string>& errors) {
     events_.clear();
     size_t errors_before = errors.size();
     int line_no = 0;
@@ -181,7 +183,8 @@ bool ReplayReader::load_text(std::string_view text, const std::string& name, std
             errors.push_back(name + ":" + std::to_string(line_no) + ": " + message);
         }
     }
-    std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
     state_ = RawInput{};
     next_ = 0;
     at_ = -1;
@@ -203,21 +206,15 @@ bool ReplayReader::load_file(const std::string& path, std::string& error) {
 
 void ReplayReader::apply(const Event& e, RawInput& s) {
     switch (e.what) {
-        case What::key:
-            s.keys.set(static_cast<size_t>(e.index), e.down);
-            break;
+        case What::key: s.keys.set(static_cast<size_t>(e.index), e.down); break;
         case What::pad_button: {
             PadRaw& p = s.pads[static_cast<size_t>(e.slot)];
             p.connected = true;
             p.held.set(static_cast<size_t>(e.index), e.down);
             break;
         }
-        case What::pad_connect:
-            s.pads[static_cast<size_t>(e.slot)].connected = true;
-            break;
-        case What::pad_disconnect:
-            s.pads[static_cast<size_t>(e.slot)] = PadRaw{};
-            break;
+        case What::pad_connect: s.pads[static_cast<size_t>(e.slot)].connected = true; break;
+        case What::pad_disconnect: s.pads[static_cast<size_t>(e.slot)] = PadRaw{}; break;
         case What::touch:
             if (e.down) {
                 set_pointer(s.pointers, 0, e.x, e.y);
@@ -233,12 +230,8 @@ void ReplayReader::apply(const Event& e, RawInput& s) {
                 drop_pointer(s.pointers, e.index);
             }
             break;
-        case What::mouse:
-            s.mouse_x = e.x, s.mouse_y = e.y;
-            break;
-        case What::focus:
-            s.focused = e.down;
-            break;
+        case What::mouse: s.mouse_x = e.x, s.mouse_y = e.y; break;
+        case What::focus: s.focused = e.down; break;
     }
 }
 
@@ -309,7 +302,8 @@ void ReplayWriter::write_frame(long frame, const RawInput& raw_in) {
 
     for (int k = 0; k < kKeyCount; ++k) {
         bool now = raw.keys[static_cast<size_t>(k)];
-        if (now != last_.keys[static_cast<size_t>(k)]) line(frame, std::string(key_name(static_cast<Key>(k))) + dir(now));
+        if (now != last_.keys[static_cast<size_t>(k)])
+            line(frame, std::string(key_name(static_cast<Key>(k))) + dir(now));
     }
 
     if (raw.focused != last_.focused) line(frame, raw.focused ? "focus back" : "focus lost");

@@ -29,7 +29,7 @@ struct RoomDef {
     int frame_rate = 60;
     SpriteId background = kNoSprite;  // the room's first background image
     Colour background_colour = 0x000000;
-    std::string music;                // a marker for the room's music, empty if none
+    std::string music;  // a marker for the room's music, empty if none
     std::vector<Placement> placements;
     // Runs when the room starts, after the placed entities have been created.
     std::function<void(World&)> creation_code;

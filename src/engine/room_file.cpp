@@ -79,7 +79,8 @@ struct Parser {
                 p.has_depth = true;
             } else if (name == "xscale" || name == "yscale" || name == "scale" || name == "frame") {
                 if (!to_number(value, num)) return fail(std::string(name) + " must be a number");
-                if (name == "frame" && !within(num, 0, kMaxFrame)) return fail("frame must be from 0 to 65536");
+                if (name == "frame" && !within(num, 0, kMaxFrame))
+                    return fail("frame must be from 0 to 65536");
                 if (name != "frame" && !within(num, -kMaxScale, kMaxScale))
                     return fail(std::string(name) + " must be from -64 to 64");
                 if (name == "xscale" || name == "scale") p.xscale = num;
@@ -139,8 +140,10 @@ struct Parser {
                         p.x += cell / 2.0;
                         p.y += cell;
                     }
-                    if (!within(p.x, -kMaxCoordinate, kMaxCoordinate) || !within(p.y, -kMaxCoordinate, kMaxCoordinate)) {
-                        if (!map_too_far) ok = fail("the map reaches farther than 16777216 pixels from the room's corner");
+                    if (!within(p.x, -kMaxCoordinate, kMaxCoordinate) ||
+                        !within(p.y, -kMaxCoordinate, kMaxCoordinate)) {
+                        if (!map_too_far)
+                            ok = fail("the map reaches farther than 16777216 pixels from the room's corner");
                         map_too_far = true;
                         break;
                     }
@@ -157,10 +160,12 @@ struct Parser {
                 room.name = std::string(w[1]);
                 have_name = true;
             } else if (cmd == "size" && w.size() == 3) {
-                if (!to_int(w[1], room.width) || !to_int(w[2], room.height) || room.width <= 0 || room.height <= 0 ||
-                    room.width > kMaxRoomSide || room.height > kMaxRoomSide ||
+                if (!to_int(w[1], room.width) || !to_int(w[2], room.height) || room.width <= 0 ||
+                    room.height <= 0 || room.width > kMaxRoomSide || room.height > kMaxRoomSide ||
                     static_cast<double>(room.width) * room.height > kMaxRoomArea) {
-                    ok = fail("size needs a width and height from 1 to 262144, and at most 4294967296 pixels in all");
+                    ok = fail(
+                        "size needs a width and height from 1 to 262144, and at most 4294967296 pixels in "
+                        "all");
                     room.width = room.height = 1;
                 }
                 have_size = true;
@@ -194,9 +199,11 @@ struct Parser {
                 }
                 keys[w[1][0]] = k;
             } else if (cmd == "map" && w.size() == 3) {
-                if (!to_number(w[1], map_x) || !to_number(w[2], map_y) || !within(map_x, -kMaxCoordinate, kMaxCoordinate) ||
+                if (!to_number(w[1], map_x) || !to_number(w[2], map_y) ||
+                    !within(map_x, -kMaxCoordinate, kMaxCoordinate) ||
                     !within(map_y, -kMaxCoordinate, kMaxCoordinate)) {
-                    ok = fail("map needs the x and y of its top left, each within 16777216 of the room's corner");
+                    ok = fail(
+                        "map needs the x and y of its top left, each within 16777216 of the room's corner");
                     map_x = map_y = 0;
                 }
                 in_map = true;
@@ -207,7 +214,8 @@ struct Parser {
                     ok = false;
                     continue;
                 }
-                if (!to_number(w[2], p.x) || !to_number(w[3], p.y) || !within(p.x, -kMaxCoordinate, kMaxCoordinate) ||
+                if (!to_number(w[2], p.x) || !to_number(w[3], p.y) ||
+                    !within(p.x, -kMaxCoordinate, kMaxCoordinate) ||
                     !within(p.y, -kMaxCoordinate, kMaxCoordinate)) {
                     ok = fail("place needs a kind, and an x and y each within 16777216 of the room's corner");
                     continue;
@@ -227,8 +235,9 @@ struct Parser {
 
 }  // namespace
 
-bool parse_room(std::string_view text, const std::string& file_name, const KindTable& kinds, const SpriteBank& sprites,
-                const RoomCodeLookup& codes, RoomDef& out, std::vector<std::string>& errors) {
+bool parse_room(std::string_view text, const std::string& file_name, const KindTable& kinds,
+                const SpriteBank& sprites, const RoomCodeLookup& codes, RoomDef& out,
+                std::vector<std::string>& errors) {
     Parser p{file_name, kinds, sprites, codes, errors};
     return p.parse(text, out);
 }

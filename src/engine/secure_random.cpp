@@ -58,7 +58,8 @@ void SecureRandom::rekey() {
     std::array<std::uint32_t, 10> key{};
     if (!os_random_bytes(key.data(), sizeof key)) {
         // No generator to be had at all: the clock is a poor key, but hashes must still be made.
-        const auto t = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        const auto t =
+            static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
         key[0] = static_cast<std::uint32_t>(t);
         key[1] = static_cast<std::uint32_t>(t >> 32);
     }

@@ -13,7 +13,8 @@ public:
     // Keyed from the operating system.
     SecureRandom();
     // A fixed key, block counter (words 12 and 13) and stream (14 and 15): for checking the cipher.
-    SecureRandom(const std::array<std::uint32_t, 8>& key, const std::array<std::uint32_t, 4>& counter_and_stream);
+    SecureRandom(const std::array<std::uint32_t, 8>& key,
+                 const std::array<std::uint32_t, 4>& counter_and_stream);
     // Takes a fresh key from the operating system and starts a new stream.
     void rekey();
     std::uint32_t next_u32();

@@ -56,7 +56,8 @@ void SpatialGrid::remove(Entity& e) {
     for (int row = e.r0_; row <= e.r1_; ++row) {
         for (int col = e.c0_; col <= e.c1_; ++col) {
             auto& cell = entries_of(cells_[cell_index(row, col)], e.kind);
-            auto it = std::find_if(cell.begin(), cell.end(), [&](const GridEntry& g) { return g.entity == &e; });
+            auto it =
+                std::find_if(cell.begin(), cell.end(), [&](const GridEntry& g) { return g.entity == &e; });
             if (it != cell.end()) {
                 *it = cell.back();
                 cell.pop_back();

@@ -36,7 +36,8 @@ public:
     // such cells is visited once per cell (callers de-duplicate).
     template <class F>
     void visit(const Rect& r, F&& f) const {
-        visit(r, [](KindId) { return true; }, f);
+        visit(
+            r, [](KindId) { return true; }, f);
     }
     // As `visit`, only for the entries of kinds that `wanted(kind)` accepts.
     template <class W, class F>

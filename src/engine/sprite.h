@@ -29,16 +29,16 @@ struct Sprite {
     // sprite is renamed, printed beside the name on the art tools' contact sheet. The game itself
     // finds its sprites by name.
     int number = -1;
-    int width = 0, height = 0; // of one frame, in game pixels
+    int width = 0, height = 0;  // of one frame, in game pixels
     double origin_x = 0, origin_y = 0;
-    Rect mask;                 // collision box in frame pixels, relative to the frame's top left
+    Rect mask;  // collision box in frame pixels, relative to the frame's top left
     std::vector<SpriteFrame> frames;
     int frame_count() const { return static_cast<int>(frames.size()); }
 };
 
 class SpriteBank {
 public:
-    SpriteId add(Sprite sprite);   // replaces a sprite of the same name
+    SpriteId add(Sprite sprite);                 // replaces a sprite of the same name
     SpriteId find(std::string_view name) const;  // kNoSprite when unknown (and the name is noted)
     SpriteId find_number(int number) const;      // by catalogue number; kNoSprite when unknown
     // Names sprites that the code looks up only later (an entity switching its pose), so that the

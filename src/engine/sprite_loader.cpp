@@ -63,7 +63,9 @@ std::optional<uint32_t> parse_colour(std::string_view s) {
 }
 
 // A character as it should appear in a message: a space or a byte that would not print is \xNN.
-std::string shown(unsigned char c) { return c == ' ' ? std::string("\\x20") : engine::shown(std::string(1, static_cast<char>(c))); }
+std::string shown(unsigned char c) {
+    return c == ' ' ? std::string("\\x20") : engine::shown(std::string(1, static_cast<char>(c)));
+}
 
 bool is_sprite_keyword(std::string_view w) {
     return w == "number" || w == "size" || w == "scale" || w == "origin" || w == "mask" || w == "use" ||
@@ -150,7 +152,8 @@ private:
             std::string name(words[1]);
             auto it = state_.palettes.find(name);
             if (it != state_.palettes.end()) {
-                error(line_no, "duplicate palette '" + name + "' (first defined at " + it->second.where + ")");
+                error(line_no,
+                      "duplicate palette '" + name + "' (first defined at " + it->second.where + ")");
                 discarded_palette_ = SpritePalette{};
                 palette_target_ = &discarded_palette_;
             } else {
@@ -185,7 +188,9 @@ private:
         }
         sprite_.name = std::string(words[1]);
         auto [it, inserted] = state_.sprite_names.emplace(sprite_.name, where(line_no));
-        if (!inserted) sprite_error(line_no, "duplicate sprite name '" + sprite_.name + "' (first defined at " + it->second + ")");
+        if (!inserted)
+            sprite_error(line_no, "duplicate sprite name '" + sprite_.name + "' (first defined at " +
+                                      it->second + ")");
     }
 
     void palette_line(int line_no, std::string_view line) {
@@ -196,7 +201,8 @@ private:
         }
         // A keyword here means the palette's `end` was forgotten: say so once and read on as if it
         // had been there, rather than calling every following line a bad entry.
-        if (words[0].size() > 1 && (words[0] == "palette" || words[0] == "sprite" || is_sprite_keyword(words[0]))) {
+        if (words[0].size() > 1 &&
+            (words[0] == "palette" || words[0] == "sprite" || is_sprite_keyword(words[0]))) {
             if (palette_in_sprite_) sprite_.failed = true;
             error(palette_line_, "palette '" + palette_name_ + "' has no 'end'");
             mode_ = palette_in_sprite_ ? Mode::sprite : Mode::top;
@@ -211,7 +217,8 @@ private:
         auto c = static_cast<unsigned char>(words[0][0]);
         auto colour = parse_colour(words[1]);
         if (!colour)
-            return fail("bad colour '" + std::string(words[1]) + "' (expected transparent, RRGGBB or RRGGBBAA)");
+            return fail("bad colour '" + std::string(words[1]) +
+                        "' (expected transparent, RRGGBB or RRGGBBAA)");
         if (palette_target_->defined[c])
             return fail("character '" + shown(c) + "' is defined twice in palette '" + palette_name_ + "'");
         palette_target_->defined[c] = true;
@@ -222,9 +229,13 @@ private:
         auto words = split_words(line);
         std::string_view key = words[0];
         const size_t args = words.size() - 1;
-        auto wrong_args = [&](const char* usage) { sprite_error(line_no, "'" + std::string(key) + "' " + usage); };
+        auto wrong_args = [&](const char* usage) {
+            sprite_error(line_no, "'" + std::string(key) + "' " + usage);
+        };
         auto twice = [&](bool seen) {
-            if (seen) sprite_error(line_no, "'" + std::string(key) + "' given twice in sprite '" + sprite_.name + "'");
+            if (seen)
+                sprite_error(line_no,
+                             "'" + std::string(key) + "' given twice in sprite '" + sprite_.name + "'");
             return seen;
         };
 
@@ -243,7 +254,8 @@ private:
             sprite_.number = *n;
             auto [it, inserted] = state_.sprite_numbers.emplace(*n, sprite_.name);
             if (!inserted)
-                sprite_error(line_no, "sprite number " + std::to_string(*n) + " is already used by '" + it->second + "'");
+                sprite_error(line_no, "sprite number " + std::to_string(*n) + " is already used by '" +
+                                          it->second + "'");
         } else if (key == "size") {
             if (twice(sprite_.has_size)) return;
             std::optional<int> w = args == 2 ? parse_int(words[1]) : std::nullopt;
@@ -302,7 +314,8 @@ private:
         } else if (key == "end") {
             sprite_error(line_no, "'end' outside a palette or frame");
         } else {
-            sprite_error(line_no, "unknown keyword '" + std::string(key) + "' in sprite '" + sprite_.name + "'");
+            sprite_error(line_no,
+                         "unknown keyword '" + std::string(key) + "' in sprite '" + sprite_.name + "'");
         }
     }
 
@@ -314,7 +327,8 @@ private:
         // A line that reads like a keyword and cannot be a row (rows hold no spaces and are exactly
         // as wide as the sprite) means the frame's `end` was forgotten.
         auto words = split_words(line);
-        const bool could_be_row = words.size() == 1 && sprite_.has_size && static_cast<int>(line.size()) == sprite_.width;
+        const bool could_be_row =
+            words.size() == 1 && sprite_.has_size && static_cast<int>(line.size()) == sprite_.width;
         if (!could_be_row && (line == "endsprite" || line == "frame" ||
                               (words.size() > 1 && (words[0] == "sprite" || words[0] == "palette")))) {
             sprite_error(sprite_.frames.back().line, "frame has no 'end'");
@@ -343,14 +357,17 @@ private:
         const long long side_w = static_cast<long long>(s.width) * s.scale;
         const long long side_h = static_cast<long long>(s.height) * s.scale;
         if (side_w * side_h > kMaxFramePixels)
-            return sprite_error(s.line, "sprite '" + s.name + "' is too large at scale " + std::to_string(s.scale));
+            return sprite_error(s.line,
+                                "sprite '" + s.name + "' is too large at scale " + std::to_string(s.scale));
         if (s.frames.empty() && !s.has_mask)
             sprite_error(s.line, "sprite '" + s.name + "' has no frames and no mask");
         if (s.has_mask) {
             const double* m = s.mask;
-            if (!(m[0] >= 0 && m[1] >= 0 && m[0] < m[2] && m[1] < m[3] && m[2] <= s.width && m[3] <= s.height))
-                sprite_error(s.mask_line, "mask must be a non-empty box inside the " + std::to_string(s.width) + "x" +
-                                              std::to_string(s.height) + " frame");
+            if (!(m[0] >= 0 && m[1] >= 0 && m[0] < m[2] && m[1] < m[3] && m[2] <= s.width &&
+                  m[3] <= s.height))
+                sprite_error(s.mask_line, "mask must be a non-empty box inside the " +
+                                              std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                              " frame");
         }
 
         // The sprite's own palette is looked in first, then the used ones in the order named.
@@ -366,18 +383,20 @@ private:
 
         for (const PendingFrame& f : s.frames) {
             if (static_cast<int>(f.rows.size()) != s.height)
-                sprite_error(f.line, "frame has " + std::to_string(f.rows.size()) + " rows, expected " + std::to_string(s.height));
+                sprite_error(f.line, "frame has " + std::to_string(f.rows.size()) + " rows, expected " +
+                                         std::to_string(s.height));
             for (const Row& r : f.rows) {
                 if (static_cast<int>(r.text.size()) != s.width) {
-                    sprite_error(r.line, "row is " + std::to_string(r.text.size()) + " characters long, expected " +
-                                             std::to_string(s.width));
+                    sprite_error(r.line, "row is " + std::to_string(r.text.size()) +
+                                             " characters long, expected " + std::to_string(s.width));
                     continue;
                 }
                 for (char ch : r.text) {
                     if (s.palette_missing) break;
                     auto c = static_cast<unsigned char>(ch);
                     if (!lookup.defined[c]) {
-                        sprite_error(r.line, "character '" + shown(c) + "' is not in the palettes of sprite '" + s.name + "'");
+                        sprite_error(r.line, "character '" + shown(c) +
+                                                 "' is not in the palettes of sprite '" + s.name + "'");
                         break;
                     }
                 }
@@ -438,8 +457,8 @@ private:
 
 }  // namespace
 
-bool load_sprite_text(std::string_view text, const std::string& file, SpriteBank& bank, SpriteLoadState& state,
-                      std::vector<std::string>& errors) {
+bool load_sprite_text(std::string_view text, const std::string& file, SpriteBank& bank,
+                      SpriteLoadState& state, std::vector<std::string>& errors) {
     return Parser(text, file, bank, state, errors).run();
 }
 

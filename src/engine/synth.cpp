@@ -86,7 +86,8 @@ void render_one(const Note& note, double offset_seconds, std::vector<float>& buf
             const double depth = std::min(1.0, (t - note.vibrato_delay) / kVibratoFadeIn);
             octaves += depth * note.vibrato_semitones / 12.0 * std::sin(kTwoPi * note.vibrato_hz * t);
         }
-        const double dt = std::min(note.freq * std::exp2(octaves) / kSampleRate, note.wave == Wave::noise ? 8.0 : 0.5);
+        const double dt =
+            std::min(note.freq * std::exp2(octaves) / kSampleRate, note.wave == Wave::noise ? 8.0 : 0.5);
         double level = level_at(block);
         const double level_step = (level_at(block_end) - level) / static_cast<double>(block_end - block);
 
@@ -103,15 +104,9 @@ void render_one(const Note& note, double offset_seconds, std::vector<float>& buf
                     v = (phase < duty ? 1.0 : -1.0) + poly_blep(phase, dt) - poly_blep(falling, dt) - dc;
                     break;
                 }
-                case Wave::triangle:
-                    v = 4.0 * std::abs(phase - 0.5) - 1.0;
-                    break;
-                case Wave::saw:
-                    v = 2.0 * phase - 1.0 - poly_blep(phase, dt);
-                    break;
-                case Wave::noise:
-                    v = noise_value;
-                    break;
+                case Wave::triangle: v = 4.0 * std::abs(phase - 0.5) - 1.0; break;
+                case Wave::saw: v = 2.0 * phase - 1.0 - poly_blep(phase, dt); break;
+                case Wave::noise: v = noise_value; break;
             }
             buffer[at++] += static_cast<float>(v * level);
             level += level_step;
@@ -163,7 +158,9 @@ bool lex(std::string_view text, std::vector<Token>& out, std::string& error) {
             i = j;
         } else {
             size_t j = i;
-            while (j < text.size() && !is_space(text[j]) && text[j] != '[' && text[j] != ']' && text[j] != '|') ++j;
+            while (j < text.size() && !is_space(text[j]) && text[j] != '[' && text[j] != ']' &&
+                   text[j] != '|')
+                ++j;
             out.push_back({std::string(text.substr(i, j - i)), 0, Token::word});
             i = j;
         }
@@ -255,7 +252,8 @@ bool parse_pitch(const std::string& w, int& midi) {
 
 double sounding_length(const Notes& notes) {
     double end = 0;
-    for (const Note& n : notes) end = std::max(end, n.at + std::max(0.0, n.hold) + std::max(0.0, n.env.release));
+    for (const Note& n : notes)
+        end = std::max(end, n.at + std::max(0.0, n.hold) + std::max(0.0, n.env.release));
     return end;
 }
 

@@ -25,11 +25,11 @@ struct Envelope {
 
 struct Note {
     Wave wave = Wave::square;
-    double duty = 0.5;      // square only: the part of each period spent high
-    double at = 0;          // start, in seconds from the start of the sound
-    double hold = 0.1;      // seconds the note is held; the release follows
-    double freq = 440;      // Hz at the start; for noise, how often the noise changes value
-    double freq_end = 0;    // Hz when the note falls silent (0: no slide); slides are exponential
+    double duty = 0.5;    // square only: the part of each period spent high
+    double at = 0;        // start, in seconds from the start of the sound
+    double hold = 0.1;    // seconds the note is held; the release follows
+    double freq = 440;    // Hz at the start; for noise, how often the noise changes value
+    double freq_end = 0;  // Hz when the note falls silent (0: no slide); slides are exponential
     double volume = 1;
     Envelope env;
     double vibrato_hz = 0;

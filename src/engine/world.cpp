@@ -287,7 +287,8 @@ void World::collect(KindId cls, std::vector<uint32_t>& out) const {
         return;
     }
     for (KindId k : kinds) out.insert(out.end(), by_kind_[k].begin(), by_kind_[k].end());
-    std::sort(out.begin(), out.end(), [&](uint32_t a, uint32_t b) { return slots_[a]->serial < slots_[b]->serial; });
+    std::sort(out.begin(), out.end(),
+              [&](uint32_t a, uint32_t b) { return slots_[a]->serial < slots_[b]->serial; });
 }
 
 int World::count(KindId cls) const {
@@ -403,7 +404,8 @@ void World::keep_awake(const Rect& r, const Entity* keep, std::initializer_list<
         if (&e != keep) settle(e, e.alive_ && wanted(e));
     };
     EntityId keep_id = keep ? keep->id : kNoEntity;
-    bool same = window_valid_ && keep_id == window_keep_ && r.top == window_.top && r.bottom == window_.bottom &&
+    bool same = window_valid_ && keep_id == window_keep_ && r.top == window_.top &&
+                r.bottom == window_.bottom &&
                 std::equal(classes.begin(), classes.end(), window_classes_.begin(), window_classes_.end());
     if (same) {
         // Only what changed can have changed its answer: the columns the window entered or left, and
@@ -477,8 +479,8 @@ void World::compact_active() {
         mid = depth_order_.size();
         depth_order_.insert(depth_order_.end(), added_.begin(), added_.end());
         if (std::is_sorted(depth_order_.begin(), depth_order_.begin() + static_cast<long>(mid), drawn))
-            std::inplace_merge(depth_order_.begin(), depth_order_.begin() + static_cast<long>(mid), depth_order_.end(),
-                               drawn);
+            std::inplace_merge(depth_order_.begin(), depth_order_.begin() + static_cast<long>(mid),
+                               depth_order_.end(), drawn);
         added_.clear();
     }
     active_dirty_ = false;
@@ -500,8 +502,8 @@ void World::activate_kind(KindId cls) {
 }
 
 const std::vector<uint32_t>& World::phase_list(Does phase) {
-    static constexpr std::array<Does, kPhaseLists> kPhases{does_begin_step, does_step, does_end_step, does_timers,
-                                                           does_pointer};
+    static constexpr std::array<Does, kPhaseLists> kPhases{does_begin_step, does_step, does_end_step,
+                                                           does_timers, does_pointer};
     compact_active();
     if (!phase_lists_valid_) {
         for (auto& list : phase_lists_) list.clear();
@@ -667,7 +669,8 @@ double World::box_distance(const Entity& a, const Entity& b) const {
 
 void World::measure_rate() {
     int64_t now = clock_->micros();
-    if (last_frame_us_ >= 0 && now > last_frame_us_) fps_real_ = 1e6 / static_cast<double>(now - last_frame_us_);
+    if (last_frame_us_ >= 0 && now > last_frame_us_)
+        fps_real_ = 1e6 / static_cast<double>(now - last_frame_us_);
     last_frame_us_ = now;
     if (second_start_us_ < 0) second_start_us_ = now;
     ++frames_this_second_;
@@ -734,7 +737,8 @@ void World::run_timers() {
 }
 
 void World::run_pointer_events() {
-    bool pressed = input_.pointer_pressed(), held = input_.pointer_held(), released = input_.pointer_released();
+    bool pressed = input_.pointer_pressed(), held = input_.pointer_held(),
+         released = input_.pointer_released();
     if (!pressed && !held && !released) return;
     double px = pointer_room_x(), py = pointer_room_y();
     walk_active(does_pointer, [&](Entity& e) {
@@ -871,7 +875,8 @@ void World::draw() {
         uint64_t serial = 0;
         for (uint32_t s : depth_order_) {
             Entity* e = slots_[s].get();
-            if (e->depth > depth || (e->depth == depth && e->serial < serial)) return false;  // a depth changed
+            if (e->depth > depth || (e->depth == depth && e->serial < serial))
+                return false;  // a depth changed
             depth = e->depth;
             serial = e->serial;
             if (!e->visible) continue;
@@ -882,7 +887,8 @@ void World::draw() {
         return true;
     };
     if (!in_order()) {
-        std::sort(depth_order_.begin(), depth_order_.end(), [&](uint32_t a, uint32_t b) { return drawn_before(a, b); });
+        std::sort(depth_order_.begin(), depth_order_.end(),
+                  [&](uint32_t a, uint32_t b) { return drawn_before(a, b); });
         in_order();
     }
     auto turn = [&](Entity* e, Handler Handlers::*which, bool draw_sprite_by_default) {

@@ -63,7 +63,9 @@ public:
     void set_raw_input(const RawInput& raw) { raw_input_ = raw; }
     const RawInput& raw_input() const { return raw_input_; }  // the devices' state of this frame
     // Sees, and may change, the devices' state at the start of every frame, before it is read.
-    void add_input_filter(std::function<void(World&, RawInput&)> f) { input_filters_.push_back(std::move(f)); }
+    void add_input_filter(std::function<void(World&, RawInput&)> f) {
+        input_filters_.push_back(std::move(f));
+    }
     // The next frame reads its input as a world's first frame does: whatever is held was just pressed.
     void forget_input() { input_ = InputState(); }
     const InputState& input() const { return input_; }
@@ -146,8 +148,8 @@ public:
     int count_all(KindId cls) const;  // members, active or not
     // Entities of exactly this kind, active or not; members of nested kinds do not count.
     int count_of_kind(KindId kind) const { return static_cast<int>(by_kind_[kind].size()); }
-    bool any(KindId cls) const;       // an active member exists
-    Entity* first(KindId cls);        // the oldest active member
+    bool any(KindId cls) const;        // an active member exists
+    Entity* first(KindId cls);         // the oldest active member
     Entity* first_member(KindId cls);  // the oldest member, active or not (a paused or frozen one too)
     int active_count() {
         compact_active();
@@ -319,7 +321,7 @@ private:
     std::vector<std::unique_ptr<Entity>> slots_;
     std::vector<uint32_t> generations_;
     std::vector<uint32_t> free_slots_;
-    std::vector<uint32_t> order_;  // every live slot, in creation order
+    std::vector<uint32_t> order_;                 // every live slot, in creation order
     std::vector<std::vector<uint32_t>> by_kind_;  // live slots of each kind, in creation order
     // The active entities in creation order. Deactivation only clears an entity's flag; the list
     // drops it, and takes in the entities activated meanwhile (`added_`), when it is next walked.

@@ -113,8 +113,9 @@ void take_pose(Entity& e, const Fields& f, const BodyRules& r) {
     if (f.grounded) {
         if (std::fabs(f.hsp) > r.run_from) {
             change_sprite(e, f.spriterun);
-            e.image_speed = r.run_pace_by_speed ? std::max(kRunPace * std::fabs(f.hsp) / f.walksp, kSlowestRunPace)
-                                                : f.animsp;
+            e.image_speed = r.run_pace_by_speed
+                                ? std::max(kRunPace * std::fabs(f.hsp) / f.walksp, kSlowestRunPace)
+                                : f.animsp;
         } else {
             change_sprite(e, f.spriteidle);
             e.image_speed = f.animsp;

@@ -22,8 +22,8 @@ struct BodyRules {
     // Speed kept per frame with no direction wanted; 0: it brakes by `accel` instead, from either
     // direction it is not going.
     double stop_decay = 0;
-    double run_from = 0;                 // grounded and faster than this, it shows its running sprite
-    bool run_pace_by_speed = false;      // the running animation quickens with the speed
+    double run_from = 0;             // grounded and faster than this, it shows its running sprite
+    bool run_pace_by_speed = false;  // the running animation quickens with the speed
 };
 
 // Shows `sprite` from its first frame, unless it is already shown.
@@ -63,7 +63,8 @@ void move_across(engine::World& w, engine::Entity& e, Fields& f, const BodyRules
 
 // A jump from the ground, or else, where `may_air_jump`, one of the air jumps left (which takes the
 // wanted direction at full speed). Plays its sound; false when neither happens.
-bool take_off(engine::World& w, engine::Entity& e, Fields& f, bool jump, bool may_air_jump, bool right, bool left);
+bool take_off(engine::World& w, engine::Entity& e, Fields& f, bool jump, bool may_air_jump, bool right,
+              bool left);
 
 // Up and down by `vsp`, after gravity: the head bump, the landing (the only way back to `grounded`),
 // then the move, with the fall capped after it.

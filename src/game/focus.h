@@ -14,8 +14,8 @@ inline constexpr int kButtonLayer = 0, kPausedLayer = 1, kDialogLayer = 2, kPane
 inline constexpr int kNoBack = 0, kWeakBack = 1, kBack = 2;
 
 // A target from (left, top) to (right, bottom) relative to the entity's position.
-inline engine::FocusTarget focus_at(const engine::Entity& e, double left, double top, double right, double bottom,
-                                    int back = kNoBack, bool first = false) {
+inline engine::FocusTarget focus_at(const engine::Entity& e, double left, double top, double right,
+                                    double bottom, int back = kNoBack, bool first = false) {
     return {{e.x + left, e.y + top, e.x + right, e.y + bottom}, back, first};
 }
 

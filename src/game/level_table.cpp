@@ -36,7 +36,9 @@ std::string level_room(int level) {
     return std::string(kLevelPrefix) + std::to_string(level);
 }
 
-int world_of_level(int level) { return level >= 1 && level <= kLevels ? (level - 1) / kLevelsPerWorld + 1 : 0; }
+int world_of_level(int level) {
+    return level >= 1 && level <= kLevels ? (level - 1) / kLevelsPerWorld + 1 : 0;
+}
 
 int world_of_room(std::string_view room) {
     if (int n = level_number(room)) return world_of_level(n);

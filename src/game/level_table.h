@@ -23,8 +23,8 @@ int last_level(int world);
 bool is_first_level(int level);
 // The numbers "current level" may hold for a world in progress: a world's levels after its first.
 bool is_resume_number(int level);
-std::string world_menu(int world);     // "menuworldW"
-std::string results_room(int world);   // "worldWscore"
-std::string failed_room(int world);    // "worldWfailed"
+std::string world_menu(int world);    // "menuworldW"
+std::string results_room(int world);  // "worldWscore"
+std::string failed_room(int world);   // "worldWfailed"
 
 }  // namespace game::levels

@@ -24,7 +24,8 @@ engine::RoomCode room_code(std::string_view name) {
     return {};
 }
 
-bool load_rooms(engine::World& world, const std::filesystem::path& room_dir, std::vector<std::string>& errors) {
+bool load_rooms(engine::World& world, const std::filesystem::path& room_dir,
+                std::vector<std::string>& errors) {
     std::filesystem::path order_path = room_dir / "order.txt";
     std::ifstream order(order_path);
     if (!order) {
@@ -38,24 +39,26 @@ bool load_rooms(engine::World& world, const std::filesystem::path& room_dir, std
     while (std::getline(order, line)) {
         ++line_no;
         line = line.substr(0, line.find('#'));
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.pop_back();
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos) continue;
         std::string name = line.substr(start);
         if (!seen.insert(name).second) {
-            errors.push_back(order_path.string() + ":" + std::to_string(line_no) + ": room \"" + name + "\" listed twice");
+            errors.push_back(order_path.string() + ":" + std::to_string(line_no) + ": room \"" + name +
+                             "\" listed twice");
             ok = false;
             continue;
         }
         engine::RoomDef room;
-        if (!engine::load_room_file(room_dir / (name + ".room"), world.kinds(), world.sprites(), room_code, room,
-                                    errors)) {
+        if (!engine::load_room_file(room_dir / (name + ".room"), world.kinds(), world.sprites(), room_code,
+                                    room, errors)) {
             ok = false;
             continue;
         }
         if (room.name != name) {
-            errors.push_back((room_dir / (name + ".room")).string() + ":1: the file names room \"" + room.name +
-                             "\", the order \"" + name + "\"");
+            errors.push_back((room_dir / (name + ".room")).string() + ":1: the file names room \"" +
+                             room.name + "\", the order \"" + name + "\"");
             ok = false;
             continue;
         }

@@ -111,7 +111,10 @@ double sound_value(std::string_view key, double v) {
     if (key == save_key::money) return std::clamp(v, 0.0, most);
     if (key == save_key::jump_upgrade || key == save_key::run_upgrade) return std::clamp(v, 0.0, 4.0);
     if (key == save_key::current_level)
-        return whole_number(v) && std::fabs(v) <= levels::kLevels && levels::is_resume_number(static_cast<int>(v)) ? v : 0;
+        return whole_number(v) && std::fabs(v) <= levels::kLevels &&
+                       levels::is_resume_number(static_cast<int>(v))
+                   ? v
+                   : 0;
     for (int world = 1; world <= levels::kWorlds; ++world) {
         if (key == save_key::world_complete(world)) return flag(v);
         if (key == save_key::world_highscore(world)) return std::clamp(v, 0.0, most);

@@ -96,8 +96,11 @@ std::vector<Effect> effects() {
         const double steps[] = {392.0, 370.0, 349.2};
         for (int i = 0; i < 3; ++i) {
             const double at = 0.14 * i;
-            death.push_back(
-                {.wave = Wave::square, .at = at, .hold = 0.11, .freq = steps[i], .env = {0.004, 0.05, 0.7, 0.03}});
+            death.push_back({.wave = Wave::square,
+                             .at = at,
+                             .hold = 0.11,
+                             .freq = steps[i],
+                             .env = {0.004, 0.05, 0.7, 0.03}});
             death.push_back({.wave = Wave::triangle,
                              .at = at,
                              .hold = 0.11,
@@ -147,36 +150,38 @@ std::vector<Effect> effects() {
                     }});
 
     // Break: a burst of noise that darkens as it falls, a second crumble after it, and a low thud.
-    list.push_back({sfx_break,
-                    {
-                        {.wave = Wave::noise, .hold = 0.04, .freq = 20000, .freq_end = 2500, .env = struck(0.17)},
-                        {.wave = Wave::noise,
-                         .at = 0.06,
-                         .hold = 0.02,
-                         .freq = 9000,
-                         .freq_end = 1500,
-                         .volume = 0.7,
-                         .env = struck(0.12)},
-                        {.wave = Wave::square,
-                         .hold = 0.04,
-                         .freq = 160,
-                         .freq_end = 50,
-                         .volume = 0.5,
-                         .env = struck(0.06)},
-                    },
-                    0.5});
+    list.push_back(
+        {sfx_break,
+         {
+             {.wave = Wave::noise, .hold = 0.04, .freq = 20000, .freq_end = 2500, .env = struck(0.17)},
+             {.wave = Wave::noise,
+              .at = 0.06,
+              .hold = 0.02,
+              .freq = 9000,
+              .freq_end = 1500,
+              .volume = 0.7,
+              .env = struck(0.12)},
+             {.wave = Wave::square,
+              .hold = 0.04,
+              .freq = 160,
+              .freq_end = 50,
+              .volume = 0.5,
+              .env = struck(0.06)},
+         },
+         0.5});
 
     // Hit: a short dull thump with a click of noise on its front.
-    list.push_back({sfx_hit,
-                    {
-                        {.wave = Wave::triangle, .hold = 0.03, .freq = 210, .freq_end = 55, .env = struck(0.07)},
-                        {.wave = Wave::noise,
-                         .hold = 0.005,
-                         .freq = 6000,
-                         .freq_end = 1000,
-                         .volume = 0.5,
-                         .env = struck(0.04)},
-                    }});
+    list.push_back(
+        {sfx_hit,
+         {
+             {.wave = Wave::triangle, .hold = 0.03, .freq = 210, .freq_end = 55, .env = struck(0.07)},
+             {.wave = Wave::noise,
+              .hold = 0.005,
+              .freq = 6000,
+              .freq_end = 1000,
+              .volume = 0.5,
+              .env = struck(0.04)},
+         }});
 
     // Extra life: a quick major arpeggio climbing two octaves to a held top note that shimmers.
     {

@@ -26,7 +26,9 @@ void draw_menu_text(engine::World& w, double x, double y, std::string_view s, en
 enum class OfferButton { none, left, right };
 inline constexpr engine::Rect kOfferLeft{120, 153, 193.5, 223.5}, kOfferRight{240, 153, 315, 223.5};
 inline OfferButton offer_button_at(double dx, double dy) {
-    auto inside = [&](const engine::Rect& r) { return dx > r.left && dx < r.right && dy > r.top && dy < r.bottom; };
+    auto inside = [&](const engine::Rect& r) {
+        return dx > r.left && dx < r.right && dy > r.top && dy < r.bottom;
+    };
     if (inside(kOfferLeft)) return OfferButton::left;
     if (inside(kOfferRight)) return OfferButton::right;
     return OfferButton::none;

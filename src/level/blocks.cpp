@@ -240,8 +240,10 @@ void register_block_kinds(engine::KindTable& t, const engine::SpriteBank& sprite
     coinblock.on.create = block_create;
     coinblock.on.step = coinblockhd_step;
 
-    define_block(t, k::brick_poweruphd, "brick_poweruphd", sprites.find("spr_brickhd")).on.step = brick_poweruphd_step;
-    auto& coinpower = define_block(t, k::coinblockhd_powerup, "coinblockhd_powerup", sprites.find("spr_coinblockhd"));
+    define_block(t, k::brick_poweruphd, "brick_poweruphd", sprites.find("spr_brickhd")).on.step =
+        brick_poweruphd_step;
+    auto& coinpower =
+        define_block(t, k::coinblockhd_powerup, "coinblockhd_powerup", sprites.find("spr_coinblockhd"));
     coinpower.on.create = block_create;
     coinpower.on.step = coinblockhd_powerup_step;
     define_block(t, k::brick_1up, "brick_1up", sprites.find("spr_brickhd")).on.step = brick_1up_step;

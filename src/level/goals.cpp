@@ -1,6 +1,6 @@
-// The goals, and the chimney that leads on to the second world. Touching a goal starts its animation and a 90-frame countdown; the end of the animation
-// saves the player's state and starts the closing wipe; the countdown changes the room. A goal
-// reacts to the first touch only.
+// The goals, and the chimney that leads on to the second world. Touching a goal starts its animation and a
+// 90-frame countdown; the end of the animation saves the player's state and starts the closing wipe; the
+// countdown changes the room. A goal reacts to the first touch only.
 #include "level/goals.h"
 
 #include "engine/world.h"
@@ -161,7 +161,8 @@ void register_goal_kinds(engine::KindTable& t, const engine::SpriteBank& sprites
     g.on.animation_end = goal_animation_end;
     g.on.timer[0] = goal_timer0;
 
-    static const char* const names[] = {"goal_world1", "goal_world2", "goal_world3", "goal_world4", "goal_world5"};
+    static const char* const names[] = {"goal_world1", "goal_world2", "goal_world3", "goal_world4",
+                                        "goal_world5"};
     for (int n = 0; n < levels::kWorlds; ++n) {
         auto& wg = t.define(static_cast<engine::KindId>(k::goal_world1 + n), names[n]);
         wg.sprite = sprites.find("goal_world");

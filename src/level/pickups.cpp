@@ -17,14 +17,14 @@ namespace {
 using engine::Entity;
 using engine::World;
 
-constexpr double kItemSlide = 3.5;     // items from blocks leave to the right at this speed
-constexpr double kItemGravity = 0.5;   // the sliding items fall at this rate when off the ground
-constexpr double kGroundProbe = 5;     // how far below an item still counts as ground
-constexpr int kGrowBlink = 30;         // frames the player blinks after growing
-constexpr int kStarTime = 900;         // frames of invincibility
-constexpr double kStarPitch = 1.1;     // the level music runs a little faster under the star
-constexpr double kLaserReach = 1800;   // a switch only clears lasers that start within this distance
-constexpr double kSpikeFloor = 3000;   // below every room: a falling spike is gone
+constexpr double kItemSlide = 3.5;    // items from blocks leave to the right at this speed
+constexpr double kItemGravity = 0.5;  // the sliding items fall at this rate when off the ground
+constexpr double kGroundProbe = 5;    // how far below an item still counts as ground
+constexpr int kGrowBlink = 30;        // frames the player blinks after growing
+constexpr int kStarTime = 900;        // frames of invincibility
+constexpr double kStarPitch = 1.1;    // the level music runs a little faster under the star
+constexpr double kLaserReach = 1800;  // a switch only clears lasers that start within this distance
+constexpr double kSpikeFloor = 3000;  // below every room: a falling spike is gone
 constexpr double kPlatformSpeed = 2;
 
 // Restarting the jingle rather than stacking it: a row of coins picked up fast would otherwise pile
@@ -231,7 +231,8 @@ void platform_step(World& w, Entity& e) {
 void still_create(World&, Entity& e) { e.image_speed = 0; }
 void torch_create(World&, Entity& e) { e.image_speed = 0.2; }
 
-engine::Kind& item(engine::KindTable& t, engine::KindId id, const char* name, const engine::SpriteBank& sprites) {
+engine::Kind& item(engine::KindTable& t, engine::KindId id, const char* name,
+                   const engine::SpriteBank& sprites) {
     auto& kind = t.define(id, name);
     kind.sprite = sprites.find(name);
     kind.depth = -5;  // in front of the blocks they come out of

@@ -55,7 +55,8 @@ std::vector<MenuFocus::Spot> MenuFocus::gather(World& w, int& layer) const {
             }
         });
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Spot> spots;
     for (auto& f : found) spots.push_back(f.second);
     return spots;
@@ -66,7 +67,8 @@ int MenuFocus::current(const std::vector<Spot>& spots, int layer) {
     auto it = at_.find(layer);
     if (it != at_.end()) {
         for (size_t i = 0; i < spots.size(); ++i) {
-            if (spots[i].entity == it->second.entity && spots[i].index == it->second.index) return static_cast<int>(i);
+            if (spots[i].entity == it->second.entity && spots[i].index == it->second.index)
+                return static_cast<int>(i);
         }
     }
     size_t first = 0;
@@ -126,7 +128,8 @@ void MenuFocus::before_frame(World& w) {
         // level's pause as Start does.
         int pick = -1;
         for (size_t i = 0; i < spots.size(); ++i) {
-            if (spots[i].target.back > 0 && (pick < 0 || spots[i].target.back > spots[static_cast<size_t>(pick)].target.back))
+            if (spots[i].target.back > 0 &&
+                (pick < 0 || spots[i].target.back > spots[static_cast<size_t>(pick)].target.back))
                 pick = static_cast<int>(i);
         }
         if (pick >= 0) {
@@ -163,7 +166,8 @@ void MenuFocus::draw(World& w) {
     engine::SpriteId corner = w.sprite("focus_corner");
     if (!r || corner == engine::kNoSprite) return;
     const engine::View& v = w.view();
-    double left = r->left - v.left, top = r->top - v.top, right = r->right - v.left, bottom = r->bottom - v.top;
+    double left = r->left - v.left, top = r->top - v.top, right = r->right - v.left,
+           bottom = r->bottom - v.top;
     // Four corners, the sprite's own at the top left and mirrored for the others; they breathe.
     double pulse = 0.85 + 0.15 * std::sin(static_cast<double>(w.frame()) * 0.15);
     for (int c = 0; c < 4; ++c) {

@@ -79,12 +79,14 @@ void single_player_released(World& w, Entity&) {
 template <int Character>
 void select_create(World& w, Entity& e) {
     SaveFile save(game(w).data_dir);
-    e.image_speed = save.read(save_key::global_player, save_default::global_player) == Character ? kSelectedSpeed : 0;
+    e.image_speed =
+        save.read(save_key::global_player, save_default::global_player) == Character ? kSelectedSpeed : 0;
 }
 
 template <int Character>
 void select_released(World& w, Entity& e) {
-    w.for_each(Character == 1 ? k::select_rummo : k::select_nerlo, [](Entity& other) { other.image_speed = 0; });
+    w.for_each(Character == 1 ? k::select_rummo : k::select_nerlo,
+               [](Entity& other) { other.image_speed = 0; });
     coin(w);
     e.image_speed = kSelectedSpeed;
     SaveFile save(game(w).data_dir);
@@ -101,7 +103,8 @@ void select_draw_end(World& w, Entity& e) {
     }
     // The name below the card and "Selected" above it, each centred on the card so that it stays
     // within the card's width, and clear of the card's frame.
-    draw_menu_text(w, e.x, e.y + 20, Character == 1 ? "NERLO" : "RUMMO", engine::Font::grobold, engine::HAlign::centre);
+    draw_menu_text(w, e.x, e.y + 20, Character == 1 ? "NERLO" : "RUMMO", engine::Font::grobold,
+                   engine::HAlign::centre);
     if (chosen == Character) {
         draw_menu_text(w, e.x, e.y - 212, "Selected", engine::Font::impact, engine::HAlign::centre);
     }
@@ -219,12 +222,13 @@ void unlock_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
     if (e.image_index == 0) {
-        draw_menu_text(w, cx, e.y + 22, "UNLOCK WORLD " + std::to_string(menu_world(w)) + "?", engine::Font::impact,
-                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 22, "UNLOCK WORLD " + std::to_string(menu_world(w)) + "?",
+                       engine::Font::impact, engine::HAlign::centre);
         draw_menu_text(w, cx, e.y + 82, "10000 coins", engine::Font::impact, engine::HAlign::centre);
     } else {
         draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 70, "Collect 10000#coins first", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 70, "Collect 10000#coins first", engine::Font::impact,
+                       engine::HAlign::centre);
     }
 }
 

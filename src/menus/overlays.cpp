@@ -237,7 +237,8 @@ void instructions_draw(World& w, Entity& e) {
         draw_menu_text(w, e.x + 40, e.y + line.y, line.device, engine::Font::impact);
         draw_menu_text(w, e.x + 170, e.y + line.y, line.what, engine::Font::impact);
     }
-    draw_menu_text(w, e.x + 540, e.y + 244, "Tap, Esc or B to close", engine::Font::impact, engine::HAlign::centre);
+    draw_menu_text(w, e.x + 540, e.y + 244, "Tap, Esc or B to close", engine::Font::impact,
+                   engine::HAlign::centre);
 }
 
 // --- credits and the link buttons ----------------------------------------------------------------

@@ -35,7 +35,8 @@ bool player_went_away(World& w) {
     const engine::InputState& in = w.input();
     Game& g = game(w);
     for (int slot = 0; slot < engine::kPadSlots; ++slot) {
-        if (in.raw().pads[static_cast<size_t>(slot)].held.any() && in.pad_connected(slot)) g.pad_in_use = slot;
+        if (in.raw().pads[static_cast<size_t>(slot)].held.any() && in.pad_connected(slot))
+            g.pad_in_use = slot;
     }
     bool pad_gone = g.pad_in_use >= 0 && in.pad_unplugged(g.pad_in_use);
     if (pad_gone) g.pad_in_use = -1;

@@ -115,7 +115,6 @@ void screen_released(World& w, Entity& e) {
     }
 }
 
-
 // Title (the way back), again, next.
 void screen_focus(World&, const Entity& e, std::vector<engine::FocusTarget>& out) {
     for (const Box* b : {&kTitle, &kAgain, &kNext}) {
@@ -147,7 +146,8 @@ void register_results_kinds(engine::KindTable& t, const engine::SpriteBank& spri
     for (int n = 0; n < 2 * levels::kWorlds; ++n) {
         auto kind = static_cast<engine::KindId>(k::world1score + n);
         Screen s = screen_of(kind);
-        auto& screen = t.define(kind, s.cleared ? levels::results_room(s.world) : levels::failed_room(s.world));
+        auto& screen =
+            t.define(kind, s.cleared ? levels::results_room(s.world) : levels::failed_room(s.world));
         screen.sprite = sprites.find(s.cleared ? "world_cleared" : "world_failed");
         screen.on.create = screen_create;
         screen.on.pointer_released = screen_released;

@@ -62,7 +62,8 @@ bool achieved(const Progress& p, int a) {
 }
 
 void post_scores(engine::GameService& s, const Progress& p, int worlds) {
-    for (int i = 0; i < worlds; ++i) s.post_score(service::kLeaderboards[static_cast<size_t>(i)].id, p.best[static_cast<size_t>(i)]);
+    for (int i = 0; i < worlds; ++i)
+        s.post_score(service::kLeaderboards[static_cast<size_t>(i)].id, p.best[static_cast<size_t>(i)]);
 }
 
 void report(World& w, Entity& e) {
@@ -72,7 +73,8 @@ void report(World& w, Entity& e) {
     Progress p = read_progress(w);
     post_scores(*s, p, 4);  // world 5's best is posted only from the leaderboards button
     for (int a = 0; a < service::kAchievementCount; ++a) {
-        if (achieved(p, a) && s->available()) s->post_achievement(service::kAchievements[static_cast<size_t>(a)].id, 100);
+        if (achieved(p, a) && s->available())
+            s->post_achievement(service::kAchievements[static_cast<size_t>(a)].id, 100);
     }
 }
 

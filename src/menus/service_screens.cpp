@@ -1,7 +1,8 @@
 // The local game service's two screens, drawn on a board over the room: the eleven achievements,
 // each locked or unlocked with the day it was first unlocked, and the five worlds' leaderboards with
 // this device's best scores and the days they were set. A tap, Escape or the pad's B closes the
-// board; a tap on the profile's name names it. And the toast: a small banner for two seconds when an achievement is unlocked the first time.
+// board; a tap on the profile's name names it. And the toast: a small banner for two seconds when an
+// achievement is unlocked the first time.
 #include <string>
 
 #include "engine/dialogs.h"
@@ -28,8 +29,8 @@ constexpr double kToastTop = 16, kToastHeight = 112;
 constexpr int kPanelDepth = -3000;
 
 // The room's buttons under the board take no press while it is up.
-constexpr engine::KindId kUnderPanel[] = {k::single_player, k::gotoshop, k::exit, k::goto_credits,
-                                          k::achievements, k::leaderboards, k::options};
+constexpr engine::KindId kUnderPanel[] = {k::single_player, k::gotoshop,     k::exit,   k::goto_credits,
+                                          k::achievements,  k::leaderboards, k::options};
 
 LocalGameService* local(World& w) { return dynamic_cast<LocalGameService*>(w.game_service()); }
 
@@ -143,7 +144,8 @@ void toast_draw_screen(World& w, Entity& e) {
     d.x = e.x;
     d.y = e.y;
     w.canvas().sprite(d);
-    draw_menu_text(w, e.x + 240, e.y + 18, "ACHIEVEMENT UNLOCKED", engine::Font::impact, engine::HAlign::centre);
+    draw_menu_text(w, e.x + 240, e.y + 18, "ACHIEVEMENT UNLOCKED", engine::Font::impact,
+                   engine::HAlign::centre);
     for (const service::Entry& entry : service::kAchievements) {
         if (entry.id == e.ident) {
             draw_menu_text(w, e.x + 240, e.y + 58, std::string(entry.title), engine::Font::impact,

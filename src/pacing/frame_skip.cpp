@@ -77,8 +77,9 @@ void skip_end_step(World& w, Entity& e) {
         double avg = sum / s.numvals;
         s.draw_enabled = avg * (speed - s.deviation) < 1000000;
         s.debug_txt = "FPS/ROOM_SPEED/FPS REAL:#" + std::to_string(w.fps()) + "/" + number_text(speed) + "/" +
-                      std::to_string(static_cast<long long>(std::floor(w.fps_real()))) + "#Cost: " +
-                      std::to_string(avg * speed / 1000000) + "/1" + "#SKIP: " + (s.draw_enabled ? "0" : "1");
+                      std::to_string(static_cast<long long>(std::floor(w.fps_real()))) +
+                      "#Cost: " + std::to_string(avg * speed / 1000000) + "/1" +
+                      "#SKIP: " + (s.draw_enabled ? "0" : "1");
     }
     s.skip_frame = false;
     w.draw_enabled = true;

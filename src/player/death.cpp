@@ -128,7 +128,8 @@ void offer_released(World& w, Entity& e) {
 // Continue first, so that a jump pressed on and on as the offer comes up never gives the run up;
 // on the second page the left button is the way back to the first.
 void offer_focus(World&, const Entity& e, std::vector<engine::FocusTarget>& out) {
-    out.push_back(focus_at(e, kOfferRight.left, kOfferRight.top, kOfferRight.right, kOfferRight.bottom, kNoBack, true));
+    out.push_back(
+        focus_at(e, kOfferRight.left, kOfferRight.top, kOfferRight.right, kOfferRight.bottom, kNoBack, true));
     out.push_back(focus_at(e, kOfferLeft.left, kOfferLeft.top, kOfferLeft.right, kOfferLeft.bottom,
                            e.image_index == 1 ? kBack : kNoBack));
 }
@@ -139,10 +140,12 @@ void offer_draw(World& w, Entity& e) {
     double cx = e.x + 174;
     if (e.image_index == 0) {
         draw_menu_text(w, cx, e.y + 22, "CONTINUE?", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 82, "1000 coins to play on", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 82, "1000 coins to play on", engine::Font::impact,
+                       engine::HAlign::centre);
     } else {
         draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 70, "Collect 1000#coins first", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 70, "Collect 1000#coins first", engine::Font::impact,
+                       engine::HAlign::centre);
     }
 }
 

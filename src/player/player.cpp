@@ -26,9 +26,9 @@ using engine::World;
 constexpr double kFallbackWalk = 2, kFallbackJump = -7, kFallbackGrav = 0.3, kFallbackAnim = 5;
 constexpr double kFallbackAccel = 0.1;
 
-constexpr double kRunFactor = 1.3;       // top speed while the run key is held
-constexpr double kJumpCut = 1.7;         // releasing the jump divides the rise once
-constexpr double kEdge = 5;              // the player never passes this close to the room's sides
+constexpr double kRunFactor = 1.3;  // top speed while the run key is held
+constexpr double kJumpCut = 1.7;    // releasing the jump divides the rise once
+constexpr double kEdge = 5;         // the player never passes this close to the room's sides
 
 // The activity window around the view: 600 pixels to its left, 3000 wide, from 600 above the room.
 constexpr double kWindowLeft = 600, kWindowWidth = 3000, kWindowAbove = 600;
@@ -47,7 +47,9 @@ struct Signals {
     bool right = false, left = false, jump = false, jump_released = false, shoot = false, run = false;
 };
 
-bool touch_off(World& w) { return game(w).settings.touch == engine::TouchButtons::off && !game(w).touch_always; }
+bool touch_off(World& w) {
+    return game(w).settings.touch == engine::TouchButtons::off && !game(w).touch_always;
+}
 
 // With the touch buttons off, a touch on the level is only a touch: no key regions.
 void register_key_regions(World& w) {
@@ -143,9 +145,10 @@ void keep_activity_window(World& w, Entity& e) {
     // the window ends at the room's bottom edge and would freeze it there for good.
     // The enemies' shots and what they leave behind end by their own clocks (a lifetime, the fuse, an
     // animation): frozen outside the window, a dynamite fallen into a pit would lie there for good.
-    w.keep_awake({v.left - kWindowLeft, -kWindowAbove, v.left - kWindowLeft + kWindowWidth, w.room_height()}, &e,
-                 {k::control, k::emptyhd, k::piranha, k::turnaround, k::npc_death, k::spike, k::star, k::alien_fireball,
-                  k::snowball, k::rock, k::dinamite, k::explosion, k::hit});
+    w.keep_awake({v.left - kWindowLeft, -kWindowAbove, v.left - kWindowLeft + kWindowWidth, w.room_height()},
+                 &e,
+                 {k::control, k::emptyhd, k::piranha, k::turnaround, k::npc_death, k::spike, k::star,
+                  k::alien_fireball, k::snowball, k::rock, k::dinamite, k::explosion, k::hit});
 }
 
 void face(Entity& e, const Fields& f) {
@@ -380,7 +383,8 @@ void register_player_kinds(engine::KindTable& t, const engine::SpriteBank& sprit
     auto& p = t.define(k::player, "player");
     p.sprite = sprites.find("nerlo_idle");
     p.mask = sprites.find("mask_player128");
-    sprites.expect({"nerlo_jump", "nerlo_run", "nerlo_dead", "rummo_idle", "rummo_jump", "rummo_run", "rummo_dead"});
+    sprites.expect(
+        {"nerlo_jump", "nerlo_run", "nerlo_dead", "rummo_idle", "rummo_jump", "rummo_run", "rummo_dead"});
     p.depth = -10;
     p.on.create = player_create;
     p.on.step = player_step;
@@ -408,7 +412,6 @@ void register_player_kinds(engine::KindTable& t, const engine::SpriteBank& sprit
     pad.on.create = button_create<kPad>;
     pad.on.step = button_step<kPad>;
     pad.on.draw = button_draw;
-
 }
 
 }  // namespace game

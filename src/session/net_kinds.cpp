@@ -44,7 +44,8 @@ void register_net_kinds(engine::KindTable& t, const engine::SpriteBank&) {
 engine::KindTable& net_kinds_alone() {
     static engine::KindTable table = [] {
         engine::KindTable t;
-        t.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<Fields>(); });
+        t.set_default_data(
+            []() -> std::unique_ptr<engine::EntityData> { return std::make_unique<Fields>(); });
         register_net_kinds(t, engine::SpriteBank{});
         t.finish();
         return t;

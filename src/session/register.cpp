@@ -1,10 +1,10 @@
 #include "session/session.h"
 
-#include "game/fields.h"
-#include "game/kinds.h"
-#include "game/control.h"
 #include "enemies/enemy_kinds.h"
 #include "enemies/walkers.h"
+#include "game/control.h"
+#include "game/fields.h"
+#include "game/kinds.h"
 #include "level/blocks.h"
 #include "level/goals.h"
 #include "level/pickups.h"
@@ -17,11 +17,11 @@
 #include "menus/shop.h"
 #include "menus/time_attack.h"
 #include "net/engine/vorn.h"
-#include "session/net_kinds.h"
 #include "net/traversal/skarn_traversal.h"
 #include "pacing/frame_skip.h"
 #include "player/fireball.h"
 #include "player/player.h"
+#include "session/net_kinds.h"
 
 namespace game {
 

@@ -11,13 +11,13 @@
 #include "game/fields.h"
 #include "game/game.h"
 #include "game/kinds.h"
+#include "game/level_table.h"
 #include "game/rooms.h"
 #include "game/save_file.h"
 #include "menus/focus.h"
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
 #include "menus/time_attack.h"
-#include "game/level_table.h"
 
 namespace game {
 
@@ -123,7 +123,8 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     // Every sprite the code names was asked for while the kinds were registered: one the assets lack
     // would leave an invisible player or coin, so the game does not start without it.
     for (const std::string& name : s->sprites_.missing())
-        errors.push_back((o.asset_dir / "sprites").string() + ": no sprite \"" + name + "\", which the game needs");
+        errors.push_back((o.asset_dir / "sprites").string() + ": no sprite \"" + name +
+                         "\", which the game needs");
     if (!s->sprites_.missing().empty()) return nullptr;
     s->world_ = std::make_unique<engine::World>(s->kinds_, s->sprites_);
     engine::World& w = *s->world_;
@@ -154,7 +155,8 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     s->first_room_ = 0;  // the first room of the order: the title
     if (!o.room_file.empty()) {
         engine::RoomDef room;
-        if (!engine::load_room_file(o.room_file, s->kinds_, s->sprites_, room_code, room, errors)) return nullptr;
+        if (!engine::load_room_file(o.room_file, s->kinds_, s->sprites_, room_code, room, errors))
+            return nullptr;
         // A room being tried out replaces the room of its name, or joins the order at its end.
         int at = w.find_room(room.name);
         if (at < 0) {
@@ -167,7 +169,8 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     if (!o.time_attack.empty()) {
         s->first_room_ = time_attack_room(w, o.time_attack);
         if (s->first_room_ < 0) {
-            errors.push_back("unknown level \"" + o.time_attack + "\": a level is 1 to 25 or a level room's name");
+            errors.push_back("unknown level \"" + o.time_attack +
+                             "\": a level is 1 to 25 or a level room's name");
             return nullptr;
         }
         s->time_attack_ = true;

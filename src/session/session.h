@@ -23,13 +23,13 @@ struct SessionOptions {
     std::filesystem::path asset_dir;
     std::filesystem::path data_dir;
     uint64_t seed = 1;
-    std::string first_room;                 // empty: the first room of the order
-    std::filesystem::path room_file;        // a room file played in place of the first room
-    bool touch = false;                     // draw the touch buttons from the start
-    bool frame_skip = false;                // every level room holds the frame skipper
-    std::string time_attack;                // a level raced at once: its number or its room's name
-    bool input_display = false;             // the held keys drawn in a corner of every level
-    bool verify = false;                    // the time attack checks a replay: no ghost, nothing kept
+    std::string first_room;           // empty: the first room of the order
+    std::filesystem::path room_file;  // a room file played in place of the first room
+    bool touch = false;               // draw the touch buttons from the start
+    bool frame_skip = false;          // every level room holds the frame skipper
+    std::string time_attack;          // a level raced at once: its number or its room's name
+    bool input_display = false;       // the held keys drawn in a corner of every level
+    bool verify = false;              // the time attack checks a replay: no ghost, nothing kept
 };
 
 // The room of a level named by its number (1 to 25) or its room's name; -1 when it is none.

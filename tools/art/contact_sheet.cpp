@@ -25,7 +25,8 @@ namespace {
 struct Image {
     int w = 0, h = 0;
     std::vector<uint32_t> px;  // 0xRRGGBBAA, opaque
-    Image(int width, int height, uint32_t fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+    Image(int width, int height, uint32_t fill)
+        : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
     void blend(int x, int y, uint32_t c) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         uint32_t& d = px[static_cast<size_t>(y) * w + x];
@@ -43,15 +44,18 @@ struct Image {
 // A 3x5 font, enough for sprite names.
 const char* glyph(char c) {
     static const std::array<std::pair<char, const char*>, 38> font = {{
-        {'a', "010101111101101"}, {'b', "110101110101110"}, {'c', "011100100100011"}, {'d', "110101101101110"},
-        {'e', "111100110100111"}, {'f', "111100110100100"}, {'g', "011100101101011"}, {'h', "101101111101101"},
-        {'i', "111010010010111"}, {'j', "001001001101010"}, {'k', "101101110101101"}, {'l', "100100100100111"},
-        {'m', "101111111101101"}, {'n', "110101101101101"}, {'o', "010101101101010"}, {'p', "110101110100100"},
-        {'q', "010101101110011"}, {'r', "110101110101101"}, {'s', "011100010001110"}, {'t', "111010010010010"},
-        {'u', "101101101101111"}, {'v', "101101101101010"}, {'w', "101101111111101"}, {'x', "101101010101101"},
-        {'y', "101101010010010"}, {'z', "111001010100111"}, {'0', "111101101101111"}, {'1', "010110010010111"},
-        {'2', "110001010100111"}, {'3', "110001010001110"}, {'4', "101101111001001"}, {'5', "111100110001110"},
-        {'6', "011100111101111"}, {'7', "111001010010010"}, {'8', "111101111101111"}, {'9', "111101111001110"},
+        {'a', "010101111101101"}, {'b', "110101110101110"}, {'c', "011100100100011"},
+        {'d', "110101101101110"}, {'e', "111100110100111"}, {'f', "111100110100100"},
+        {'g', "011100101101011"}, {'h', "101101111101101"}, {'i', "111010010010111"},
+        {'j', "001001001101010"}, {'k', "101101110101101"}, {'l', "100100100100111"},
+        {'m', "101111111101101"}, {'n', "110101101101101"}, {'o', "010101101101010"},
+        {'p', "110101110100100"}, {'q', "010101101110011"}, {'r', "110101110101101"},
+        {'s', "011100010001110"}, {'t', "111010010010010"}, {'u', "101101101101111"},
+        {'v', "101101101101010"}, {'w', "101101111111101"}, {'x', "101101010101101"},
+        {'y', "101101010010010"}, {'z', "111001010100111"}, {'0', "111101101101111"},
+        {'1', "010110010010111"}, {'2', "110001010100111"}, {'3', "110001010001110"},
+        {'4', "101101111001001"}, {'5', "111100110001110"}, {'6', "011100111101111"},
+        {'7', "111001010010010"}, {'8', "111101111101111"}, {'9', "111101111001110"},
         {'_', "000000000000111"}, {' ', "000000000000000"},
     }};
     for (const auto& [ch, bits] : font)
@@ -65,7 +69,8 @@ void text(Image& img, int x, int y, const std::string& s, uint32_t colour, int s
         for (int gy = 0; gy < 5; ++gy)
             for (int gx = 0; gx < 3; ++gx)
                 if (bits[gy * 3 + gx] == '1')
-                    for (int k = 0; k < size * size; ++k) img.blend(x + gx * size + k % size, y + gy * size + k / size, colour);
+                    for (int k = 0; k < size * size; ++k)
+                        img.blend(x + gx * size + k % size, y + gy * size + k / size, colour);
         x += 4 * size;
     }
 }
@@ -74,7 +79,9 @@ void text(Image& img, int x, int y, const std::string& s, uint32_t colour, int s
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: contact_sheet OUT.png [--dir FOLDER] [--only NAME_PART]... [--zoom Z] [--bg RRGGBB] [--boxes]\n");
+        std::fprintf(stderr,
+                     "usage: contact_sheet OUT.png [--dir FOLDER] [--only NAME_PART]... [--zoom Z] [--bg "
+                     "RRGGBB] [--boxes]\n");
         return 2;
     }
     std::string out_path = argv[1];
@@ -85,12 +92,21 @@ int main(int argc, char** argv) {
     uint32_t bg = 0;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--dir" && i + 1 < argc) dir = argv[++i];
-        else if (a == "--only" && i + 1 < argc) only.push_back(argv[++i]);
-        else if (a == "--zoom" && i + 1 < argc) zoom = std::atof(argv[++i]);
-        else if (a == "--bg" && i + 1 < argc) { flat = true; bg = (static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 16)) << 8) | 0xFF; }
-        else if (a == "--boxes") boxes = true;
-        else { std::fprintf(stderr, "unknown argument %s\n", a.c_str()); return 2; }
+        if (a == "--dir" && i + 1 < argc)
+            dir = argv[++i];
+        else if (a == "--only" && i + 1 < argc)
+            only.push_back(argv[++i]);
+        else if (a == "--zoom" && i + 1 < argc)
+            zoom = std::atof(argv[++i]);
+        else if (a == "--bg" && i + 1 < argc) {
+            flat = true;
+            bg = (static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 16)) << 8) | 0xFF;
+        } else if (a == "--boxes")
+            boxes = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
     }
     if (zoom <= 0) zoom = 1;
 
@@ -140,19 +156,26 @@ int main(int argc, char** argv) {
             for (int dy = 0; dy < fh; ++dy)
                 for (int dx = 0; dx < fw; ++dx) {
                     // Frames are outlined faintly so transparent margins and pure masks show.
-                    if (dx == 0 || dy == 0 || dx == fw - 1 || dy == fh - 1) img.blend(x0 + dx, y + dy, 0x8080C060);
+                    if (dx == 0 || dy == 0 || dx == fw - 1 || dy == fh - 1)
+                        img.blend(x0 + dx, y + dy, 0x8080C060);
                     if (f >= s.frame_count()) continue;
                     const int sx = std::min(s.width - 1, static_cast<int>(dx / zoom));
                     const int sy = std::min(s.height - 1, static_cast<int>(dy / zoom));
-                    img.blend(x0 + dx, y + dy, s.frames[static_cast<size_t>(f)].pixels[static_cast<size_t>(sy) * s.width + sx]);
+                    img.blend(
+                        x0 + dx, y + dy,
+                        s.frames[static_cast<size_t>(f)].pixels[static_cast<size_t>(sy) * s.width + sx]);
                 }
             if (boxes) {
-                const int l = x0 + static_cast<int>(s.mask.left * zoom), r = x0 + static_cast<int>(s.mask.right * zoom) - 1;
-                const int t = y + static_cast<int>(s.mask.top * zoom), b = y + static_cast<int>(s.mask.bottom * zoom) - 1;
+                const int l = x0 + static_cast<int>(s.mask.left * zoom),
+                          r = x0 + static_cast<int>(s.mask.right * zoom) - 1;
+                const int t = y + static_cast<int>(s.mask.top * zoom),
+                          b = y + static_cast<int>(s.mask.bottom * zoom) - 1;
                 for (int xx = l; xx <= r; ++xx) img.blend(xx, t, 0xFF00FFC0), img.blend(xx, b, 0xFF00FFC0);
                 for (int yy = t; yy <= b; ++yy) img.blend(l, yy, 0xFF00FFC0), img.blend(r, yy, 0xFF00FFC0);
-                const int ox = x0 + static_cast<int>(s.origin_x * zoom), oy = y + static_cast<int>(s.origin_y * zoom);
-                for (int k = -3; k <= 3; ++k) img.blend(ox + k, oy, 0x00C0FFFF), img.blend(ox, oy + k, 0x00C0FFFF);
+                const int ox = x0 + static_cast<int>(s.origin_x * zoom),
+                          oy = y + static_cast<int>(s.origin_y * zoom);
+                for (int k = -3; k <= 3; ++k)
+                    img.blend(ox + k, oy, 0x00C0FFFF), img.blend(ox, oy + k, 0x00C0FFFF);
             }
         }
         y += fh + pad;

@@ -96,7 +96,9 @@ float half_to_float(std::uint16_t h) {
     return std::bit_cast<float>(sign | ((e - 15u + 127u) << 23) | (m << 13));
 }
 
-ByteBuffer::ByteBuffer(std::size_t initial_capacity) { data_.resize(std::max<std::size_t>(initial_capacity, 1)); }
+ByteBuffer::ByteBuffer(std::size_t initial_capacity) {
+    data_.resize(std::max<std::size_t>(initial_capacity, 1));
+}
 
 ByteBuffer ByteBuffer::from_bytes(std::span<const std::uint8_t> bytes) {
     ByteBuffer b(bytes.size());

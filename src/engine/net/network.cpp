@@ -27,7 +27,8 @@ std::optional<in_addr> parse_ipv4(std::string_view s) {
         if (i >= s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
         const std::size_t start = i;
         unsigned v = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 3) v = v * 10 + unsigned(s[i++] - '0');
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 3)
+            v = v * 10 + unsigned(s[i++] - '0');
         if (v > 255 || (s[start] == '0' && i - start > 1)) return std::nullopt;
         addr = (addr << 8) | v;
         ++parts;
@@ -192,7 +193,8 @@ bool Network::send(int socket, std::span<const std::uint8_t> bytes) {
     std::size_t sent = 0;
     if (s->out.empty()) {
         while (sent < bytes.size()) {
-            const auto n = ::send(s->fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+            const auto n =
+                ::send(s->fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 continue;
@@ -342,7 +344,8 @@ std::vector<NetEvent> Network::poll(std::chrono::milliseconds wait) {
         ids.push_back(id);
     }
     if (fds.empty()) return events;
-    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+    const int ready =
+        ::poll(fds.data(), fds.size(), static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
     if (ready <= 0) return events;
 
     for (std::size_t i = 0; i < fds.size(); ++i) {

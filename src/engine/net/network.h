@@ -97,7 +97,7 @@ private:
     enum class Kind { udp, tcp_client, tcp_accepted, tcp_listener };
     struct Socket {
         Kind kind = Kind::udp;
-        int fd = -1;  // -1 for a stream client that is not connected
+        int fd = -1;                    // -1 for a stream client that is not connected
         std::vector<std::uint8_t> out;  // stream bytes waiting for the kernel
         std::string peer_ip;            // streams: the far end
         int peer_port = 0;

@@ -42,7 +42,8 @@ int vorn_clientStart(engine::World& w, VornState& s, const std::string& ip, int 
     s.server_port = port;
     if (s.use_skarn == 1) {
         vorn_debugger(w, s, tag, vlog::debug, "LOADING SKARN");
-        s.skarn_client_id = skarn_createClient(w, s, s.socketOrServer, s.server_ip, s.buffer, 0, s.server_port);
+        s.skarn_client_id =
+            skarn_createClient(w, s, s.socketOrServer, s.server_ip, s.buffer, 0, s.server_port);
         if (s.skarn_client_id != 0) {
             vorn_debugger(w, s, tag, vlog::error,
                           "Could not start skarn client instance! Check skarn log, increase log level if "
@@ -60,7 +61,8 @@ int vorn_clientStart(engine::World& w, VornState& s, const std::string& ip, int 
     s.started = 1;
     s.clientTimeoutSend = s.global_timeout / 2;
     s.clientTimeoutRecv = s.global_timeout;
-    vorn_debugger(w, s, tag, vlog::info, "CLIENT STARTED, will now connect with server " + player_key(ip, port));
+    vorn_debugger(w, s, tag, vlog::info,
+                  "CLIENT STARTED, will now connect with server " + player_key(ip, port));
     return 1;
 }
 
@@ -75,7 +77,8 @@ void vorn_clientStop(engine::World& w, VornState& s) {
 
 void vorn_clientConnect(engine::World& w, VornState& s) {
     constexpr const char* tag = "vorn_clientConnect";
-    vorn_log(w, s, tag, vlog::debug, [&] { return "Connecting with server " + player_key(s.server_ip, s.server_port); });
+    vorn_log(w, s, tag, vlog::debug,
+             [&] { return "Connecting with server " + player_key(s.server_ip, s.server_port); });
     ++s.client_timeout;
     send_to_server(s, vorn_packet::CLIENT_REQUESTCONNECT);
     vorn_debugger(w, s, tag, vlog::traffic, "Sending packet vorn_packet.CLIENT_REQUESTCONNECT");
@@ -147,12 +150,14 @@ void vorn_clientNetworking(engine::World& w, VornState& s) {
                 if (std::string* owner = vorn_entity_owner(*e)) *owner = *hash;
                 vorn_log(w, s, tag, vlog::debug, [&] {
                     const std::string* own_id = vorn_entity_instance_hash(*e);
-                    return "Updated instance " + w.kinds().get(e->kind).name + "." + std::to_string(e->serial) +
-                           " local playerhash! Internal hash of instance: " + (own_id ? *own_id : std::string());
+                    return "Updated instance " + w.kinds().get(e->kind).name + "." +
+                           std::to_string(e->serial) + " local playerhash! Internal hash of instance: " +
+                           (own_id ? *own_id : std::string());
                 });
             }
             vorn_log(w, s, tag, vlog::traffic, [&] {
-                return "Got packet vorn_packet.SERVER_GREETINGS with contents {" + describe_player_hash(*hash) + "}";
+                return "Got packet vorn_packet.SERVER_GREETINGS with contents {" +
+                       describe_player_hash(*hash) + "}";
             });
             vorn_debugger(w, s, tag, vlog::info, "Got greetings from server");
             break;
@@ -162,7 +167,8 @@ void vorn_clientNetworking(engine::World& w, VornState& s) {
             if (!hash) return;
             if (s.playerlist) s.playerlist->push_back(*hash);
             vorn_log(w, s, tag, vlog::traffic, [&] {
-                return "Got packet vorn_packet.PLAYERCONNECTED with contents {" + describe_player_hash(*hash) + "}";
+                return "Got packet vorn_packet.PLAYERCONNECTED with contents {" +
+                       describe_player_hash(*hash) + "}";
             });
             vorn_debugger(w, s, tag, vlog::info, "Player " + *hash + " connected.");
             break;
@@ -176,8 +182,8 @@ void vorn_clientNetworking(engine::World& w, VornState& s) {
                 if (it != list.end()) list.erase(it);
             }
             vorn_log(w, s, tag, vlog::traffic, [&] {
-                return "Got packet vorn_packet.PLAYERDISCONNECTED with contents {" + describe_player_hash(*hash) +
-                       "}";
+                return "Got packet vorn_packet.PLAYERDISCONNECTED with contents {" +
+                       describe_player_hash(*hash) + "}";
             });
             vorn_debugger(w, s, tag, vlog::info, "Player " + *hash + " disconnected.");
             break;
@@ -188,7 +194,9 @@ void vorn_clientNetworking(engine::World& w, VornState& s) {
             vorn_recieveVarGroup(w, s, description);
             break;
         }
-        case static_cast<int>(vorn_packet::SERVER_INSTANCEREMOVED): vorn_clientHandleInstanceRemoved(w, s); break;
+        case static_cast<int>(vorn_packet::SERVER_INSTANCEREMOVED):
+            vorn_clientHandleInstanceRemoved(w, s);
+            break;
         default: break;
     }
 }

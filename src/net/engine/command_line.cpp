@@ -7,7 +7,8 @@ namespace net {
 namespace {
 
 int port_of(std::string_view text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return 0;
     const int port = std::stoi(std::string(text));
     return port >= 1 && port <= 65535 ? port : 0;
 }
@@ -24,7 +25,8 @@ bool parse_command_line_session(std::string_view host, std::string_view join, Co
     if (!host.empty()) {
         out.host_port = port_of(host);
         if (out.host_port == 0) {
-            error = "--host: the port must be a whole number from 1 to 65535, not \"" + std::string(host) + "\".";
+            error =
+                "--host: the port must be a whole number from 1 to 65535, not \"" + std::string(host) + "\".";
             return false;
         }
     }
@@ -33,9 +35,10 @@ bool parse_command_line_session(std::string_view host, std::string_view join, Co
         const std::string_view ip = colon == std::string_view::npos ? join : join.substr(0, colon);
         const int port = colon == std::string_view::npos ? 0 : port_of(join.substr(colon + 1));
         if (!engine::is_numeric_ipv4(ip) || port == 0) {
-            error = "--join: ADDRESS:PORT is a numeric IPv4 address and a port from 1 to 65535, such as "
-                    "127.0.0.1:6510, not \"" +
-                    std::string(join) + "\".";
+            error =
+                "--join: ADDRESS:PORT is a numeric IPv4 address and a port from 1 to 65535, such as "
+                "127.0.0.1:6510, not \"" +
+                std::string(join) + "\".";
             return false;
         }
         out.join_ip = std::string(ip);
@@ -51,7 +54,8 @@ bool start_command_line_session(engine::World& w, const CommandLineSession& sess
         return false;
     }
     if (!session.join_ip.empty() && vorn_clientStart(w, session.join_ip, session.join_port) != 1) {
-        error = "Could not start the client toward " + session.join_ip + ":" + std::to_string(session.join_port) + ".";
+        error = "Could not start the client toward " + session.join_ip + ":" +
+                std::to_string(session.join_port) + ".";
         return false;
     }
     return true;

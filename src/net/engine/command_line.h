@@ -11,7 +11,7 @@ class World;
 namespace net {
 
 struct CommandLineSession {
-    int host_port = 0;  // 0: no server
+    int host_port = 0;    // 0: no server
     std::string join_ip;  // empty: no client
     int join_port = 0;
 };

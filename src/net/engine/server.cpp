@@ -119,7 +119,8 @@ void vorn_serverCheckConnections(engine::World& w, VornState& s) {
         const std::string ip = vorn_playerMapIP(key);
         const int port = vorn_playerMapPort(key);
         if (send < 0 && may_send_to(s, key)) {
-            vorn_log(w, s, tag, vlog::debug, [&] { return "SERVER: pinging " + player_key(ip, port) + "..."; });
+            vorn_log(w, s, tag, vlog::debug,
+                     [&] { return "SERVER: pinging " + player_key(ip, port) + "..."; });
             s.buffer.rewind();
             s.buffer.write_s8(static_cast<std::int8_t>(vorn_packet::PING));
             vorn_debugger(w, s, tag, vlog::traffic, "Sending packet vorn_packet.PING");
@@ -127,7 +128,8 @@ void vorn_serverCheckConnections(engine::World& w, VornState& s) {
         }
         if (send < -G / 4) send = G / 4;
         if (recv < 0) {
-            vorn_debugger(w, s, tag, vlog::warning, "SERVER: PING FAILED! Disconnecting " + player_key(ip, port) + "!");
+            vorn_debugger(w, s, tag, vlog::warning,
+                          "SERVER: PING FAILED! Disconnecting " + player_key(ip, port) + "!");
             // The keys after this one wait for the next step: the map changes under the walk.
             vorn_serverKickClient(w, s, key);
             return;
@@ -162,8 +164,10 @@ void vorn_serverConnectNetworking(engine::World& w, VornState& s) {
     // A full server answers nobody new: the maximum it was started with is all it holds.
     if (clients_of(s) >= s.maxclients) return;
     send_byte(w, s, vorn_packet::SERVER_CONREQACCEPT, ip, port);
-    vorn_log(w, s, tag, vlog::traffic, [&] { return "Got packet vorn_packet.CLIENT_REQUESTCONNECT from " + key; });
-    vorn_log(w, s, tag, vlog::traffic, [&] { return "Sent packet vorn_packet.SERVER_CONREQACCEPT to " + key; });
+    vorn_log(w, s, tag, vlog::traffic,
+             [&] { return "Got packet vorn_packet.CLIENT_REQUESTCONNECT from " + key; });
+    vorn_log(w, s, tag, vlog::traffic,
+             [&] { return "Sent packet vorn_packet.SERVER_CONREQACCEPT to " + key; });
     vorn_debugger(w, s, tag, vlog::info, "CONNECTED TO CLIENT " + key);
     vorn_serverEventPlayerConnected(w, s, ip, port);
 }
@@ -188,7 +192,8 @@ void vorn_serverSyncPlayersSKARN(engine::World& w, VornState& s) {
     std::vector<std::string> gone;
     for (const auto& [key, hash] : *s.playermap) {
         if (key == self_key) continue;
-        if (std::find(s.skarn_playerlist->begin(), s.skarn_playerlist->end(), key) == s.skarn_playerlist->end())
+        if (std::find(s.skarn_playerlist->begin(), s.skarn_playerlist->end(), key) ==
+            s.skarn_playerlist->end())
             gone.push_back(key);
     }
     for (const std::string& key : gone) {
@@ -204,7 +209,8 @@ void vorn_serverEventPlayerConnected(engine::World& w, VornState& s, const std::
     constexpr const char* tag = "vorn_serverEventPlayerConnected";
     const std::string key = player_key(ip, port);
     const std::string hash = vorn_hash(s);
-    vorn_log(w, s, tag, vlog::debug, [&] { return "Adding new player " + key + " to the playermap with hash " + hash; });
+    vorn_log(w, s, tag, vlog::debug,
+             [&] { return "Adding new player " + key + " to the playermap with hash " + hash; });
     s.playermap->insert_or_assign(key, hash);
     s.playerlist->push_back(hash);
     grant_unproven_allowance(s, key);
@@ -213,8 +219,8 @@ void vorn_serverEventPlayerConnected(engine::World& w, VornState& s, const std::
                             vorn_hash(s));
     vorn_debugger(w, s, tag, vlog::debug, "!Created signed packet to tell player he is connected!");
     vorn_debugger(w, s, tag, vlog::debug, "Tell other clients the good news!");
-    vorn_createSignedPacket(w, s, player_message(vorn_packet::PLAYERCONNECTED, hash), Target::all(), vorn_hash(s),
-                            key);
+    vorn_createSignedPacket(w, s, player_message(vorn_packet::PLAYERCONNECTED, hash), Target::all(),
+                            vorn_hash(s), key);
     vorn_debugger(w, s, tag, vlog::debug, "!Told other clients the good news!");
 }
 
@@ -276,8 +282,8 @@ void vorn_serverEventPlayerDisconnected(engine::World& w, VornState& s, const st
     }
     vorn_log(w, s, tag, vlog::debug,
              [&] { return "Tell other clients the bad news of " + hash + "'s disconnection!"; });
-    vorn_createSignedPacket(w, s, player_message(vorn_packet::PLAYERDISCONNECTED, hash), Target::all(), vorn_hash(s),
-                            key);
+    vorn_createSignedPacket(w, s, player_message(vorn_packet::PLAYERDISCONNECTED, hash), Target::all(),
+                            vorn_hash(s), key);
     if (s.playerlist) {
         auto& list = *s.playerlist;
         const auto it = std::find(list.begin(), list.end(), hash);
@@ -298,7 +304,9 @@ void vorn_serverNetworking(engine::World& w, VornState& s) {
             vorn_recieveVarGroup(w, s, description);
             break;
         }
-        case static_cast<int>(vorn_packet::CLIENT_INSTANCEREMOVED): vorn_serverHandleInstanceRemoved(w, s); break;
+        case static_cast<int>(vorn_packet::CLIENT_INSTANCEREMOVED):
+            vorn_serverHandleInstanceRemoved(w, s);
+            break;
         case static_cast<int>(vorn_packet::CLIENT_ROOMCHANGE): vorn_serverHandleRoomChange(w, s); break;
         default: break;
     }

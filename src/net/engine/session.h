@@ -50,7 +50,7 @@ void vorn_clientNetworking(engine::World& w, VornState& s);                 // r
 // of datagrams toward its forged source, and a real client, which acknowledges the greeting, is never
 // held back.
 void grant_unproven_allowance(VornState& s, const std::string& key);  // at registration
-void credit_unproven_sender(VornState& s);                           // the current event's sender
+void credit_unproven_sender(VornState& s);                            // the current event's sender
 bool may_send_to(VornState& s, const std::string& key);               // and spends one when limited
 void mark_proven(VornState& s, const std::string& key);
 

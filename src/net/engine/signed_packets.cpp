@@ -84,7 +84,8 @@ void remove_record(engine::World& w, VornState& s, SignedPacketStore::iterator i
 
 void send_record(engine::World& w, VornState& s, SignedPacketStore::iterator it, std::size_t index) {
     constexpr const char* tag = "vorn_sendSignedPacket";
-    vorn_log(w, s, tag, vlog::debug, [&] { return "Sending signed packet with index " + std::to_string(index); });
+    vorn_log(w, s, tag, vlog::debug,
+             [&] { return "Sending signed packet with index " + std::to_string(index); });
     if (it == s.signedPackets->end()) {
         vorn_debugger(w, s, tag, vlog::warning,
                       "Tried sending signed packet nonexisting packet with index " + std::to_string(index));
@@ -94,7 +95,8 @@ void send_record(engine::World& w, VornState& s, SignedPacketStore::iterator it,
     const std::string ip = vorn_playerMapIP(it->target);
     const int port = vorn_playerMapPort(it->target);
     if (!vorn_fillSignedPacketBuffer(w, s, s.buffer, it->cmd_list)) return;
-    vorn_log(w, s, tag, vlog::traffic, [&] { return "Sending signed packet to " + it->target + " with unknown contents."; });
+    vorn_log(w, s, tag, vlog::traffic,
+             [&] { return "Sending signed packet to " + it->target + " with unknown contents."; });
     s.network->send_to(s.socketOrServer, ip, port, s.buffer);
 }
 
@@ -104,8 +106,8 @@ double lifetime_or_default(const VornState& s, std::optional<double> timeout) {
 
 // The server's copies for several players: every key of the player map but its own and `exclude`,
 // and, with a room, only the players in it.
-void create_for_players(engine::World& w, VornState& s, const CommandList& cmd_list, const std::string& exclude,
-                        int room, const std::string& category, double lifetime) {
+void create_for_players(engine::World& w, VornState& s, const CommandList& cmd_list,
+                        const std::string& exclude, int room, const std::string& category, double lifetime) {
     if (!s.playermap) return;
     std::vector<std::string> keys;
     for (const auto& [key, hash] : *s.playermap) {
@@ -119,13 +121,15 @@ void create_for_players(engine::World& w, VornState& s, const CommandList& cmd_l
 
 }  // namespace
 
-bool vorn_fillSignedPacketBuffer(engine::World& w, VornState& s, engine::ByteBuffer& buffer, const CommandList& list) {
+bool vorn_fillSignedPacketBuffer(engine::World& w, VornState& s, engine::ByteBuffer& buffer,
+                                 const CommandList& list) {
     vorn_debugger(w, s, "vorn_fillSignedPacketBuffer", vlog::debug, "Filling a buffer with a cmd_list");
     return fill_buffer(buffer, list);
 }
 
 void vorn_createSignedPacket(engine::World& w, VornState& s, CommandList cmd_list, const Target& target,
-                             const std::string& category, const std::string& exclude, std::optional<double> timeout) {
+                             const std::string& category, const std::string& exclude,
+                             std::optional<double> timeout) {
     constexpr const char* tag = "vorn_createSignedPacket";
     const double lifetime = lifetime_or_default(s, timeout);
     vorn_debugger(w, s, tag, vlog::debug, "Creating signed packet...");
@@ -155,12 +159,14 @@ void vorn_createSingleSignedPacket(engine::World& w, VornState& s, CommandList c
     const std::string hash = vorn_hash(s);
     CommandList datagram_list = wrap_signed(hash, std::move(cmd_list));
     if (target.is_number() && s.isServer == 1) {
-        vorn_debugger(w, s, tag, vlog::warning, "Could not create singned packet: Server tried sending to itself");
+        vorn_debugger(w, s, tag, vlog::warning,
+                      "Could not create singned packet: Server tried sending to itself");
         return;
     }
     if (!target.is_number() && s.isServer != 1) {
-        vorn_debugger(w, s, tag, vlog::warning,
-                      "Could not create singned packet: Client tried sending to someone other than the server");
+        vorn_debugger(
+            w, s, tag, vlog::warning,
+            "Could not create singned packet: Client tried sending to someone other than the server");
         return;
     }
     const std::string key = target.is_number() ? player_key(s.server_ip, s.server_port) : target.key;
@@ -186,8 +192,9 @@ void vorn_createSingleSignedPacket(engine::World& w, VornState& s, CommandList c
     if (s.signedPackets->count_for(key) > max_signed_packets_per_target) {
         const auto oldest = s.signedPackets->oldest_for(key);
         if (oldest != s.signedPackets->end() && oldest != it) {
-            vorn_debugger(w, s, tag, vlog::warning,
-                          "Too many signed packets pending for " + key + ": dropped the oldest, " + oldest->hash + ".");
+            vorn_debugger(
+                w, s, tag, vlog::warning,
+                "Too many signed packets pending for " + key + ": dropped the oldest, " + oldest->hash + ".");
             remove_record(w, s, oldest);
         }
     }
@@ -278,13 +285,13 @@ void vorn_recieveSignedPackets(engine::World& w, VornState& s) {
         }
         vorn_log(w, s, tag, vlog::traffic, [&] {
             return "Got packet vorn_packet.SIGNEDPACKET (id:" + *hash +
-                   ") with subcommand vorn_packet.SIGNEDPACKET_ACCEPTED from " + sender + ". Contents: {achash: " +
-                   *acked + ",}";
+                   ") with subcommand vorn_packet.SIGNEDPACKET_ACCEPTED from " + sender +
+                   ". Contents: {achash: " + *acked + ",}";
         });
     } else {
         vorn_log(w, s, tag, vlog::traffic, [&] {
-            return "Got packet vorn_packet.SIGNEDPACKET (id:" + *hash + ") with different subcommand from " + sender +
-                   ". RELAYING to networking functions (see next output on incoming traffic)";
+            return "Got packet vorn_packet.SIGNEDPACKET (id:" + *hash + ") with different subcommand from " +
+                   sender + ". RELAYING to networking functions (see next output on incoming traffic)";
         });
         vorn_log(w, s, tag, vlog::debug,
                  [&] { return "It was an actual packet with the command id " + std::to_string(*inner); });
@@ -298,8 +305,9 @@ void vorn_recieveSignedPackets(engine::World& w, VornState& s) {
             return "Creating signed packet vorn_packet.SIGNEDPACKET_ACCEPTED for " + sender +
                    " with contents {packethash: " + *hash + ",}";
         });
-        vorn_createSignedPacket(w, s, std::move(ack), s.isServer == 1 ? Target::player(sender) : Target::server(),
-                                vorn_hash(s), "", s.global_timeout / 10.0);
+        vorn_createSignedPacket(w, s, std::move(ack),
+                                s.isServer == 1 ? Target::player(sender) : Target::server(), vorn_hash(s), "",
+                                s.global_timeout / 10.0);
         s.signedPacketsInCache.push_back(*hash);
         s.signedPacketsInCacheIndex.insert(*hash);
         // The dispatcher reads the inner id and body as if they had come unwrapped.

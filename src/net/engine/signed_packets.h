@@ -90,7 +90,8 @@ inline constexpr std::size_t signed_packet_cache_size = 1000;
 // Queues a signed packet. -3 (server only) queues one copy per player in the player map but the server
 // itself and `exclude`; on a client it queues nothing. The lifetime is in resend passes.
 void vorn_createSignedPacket(engine::World& w, VornState& s, CommandList cmd_list, const Target& target,
-                             const std::string& category, const std::string& exclude = "", std::optional<double> timeout = std::nullopt);
+                             const std::string& category, const std::string& exclude = "",
+                             std::optional<double> timeout = std::nullopt);
 // The server's -3 for the players in one room only; nothing on a client.
 void vorn_serverCreateSPForAllCheckRoom(engine::World& w, VornState& s, CommandList cmd_list,
                                         const std::string& exclude, int room, const std::string& category,
@@ -107,6 +108,7 @@ void vorn_removeSignedPacket(engine::World& w, VornState& s, std::size_t index);
 void vorn_removeSignedPacketsByCatFilter(engine::World& w, VornState& s, std::string_view beginning);
 // Writes the list into the buffer from its start; the bytes to send are then `buffer.written()`.
 // False when a value does not fit its type; such a datagram is not to be sent.
-bool vorn_fillSignedPacketBuffer(engine::World& w, VornState& s, engine::ByteBuffer& buffer, const CommandList& list);
+bool vorn_fillSignedPacketBuffer(engine::World& w, VornState& s, engine::ByteBuffer& buffer,
+                                 const CommandList& list);
 
 }  // namespace net

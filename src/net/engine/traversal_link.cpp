@@ -11,8 +11,8 @@ engine::NetEvent* current_event(VornState& s) { return s.event ? &*s.event : nul
 
 }  // namespace
 
-void skarn_config(engine::World& w, VornState& s, const std::string& master_ip, int master_port, int reconnect_steps,
-                  int connection_timeouts, int debug, int silent) {
+void skarn_config(engine::World& w, VornState& s, const std::string& master_ip, int master_port,
+                  int reconnect_steps, int connection_timeouts, int debug, int silent) {
     if (!s.traversal) return;
     TraversalContext ctx{w, *s.network};
     s.traversal->config(ctx, master_ip, master_port, reconnect_steps, connection_timeouts, debug, silent);

@@ -30,8 +30,8 @@ struct TraversalContext {
 class Traversal {
 public:
     virtual ~Traversal() = default;
-    virtual void config(TraversalContext& ctx, const std::string& master_ip, int master_port, int reconnect_steps,
-                        int connection_timeouts, int debug, int silent) = 0;
+    virtual void config(TraversalContext& ctx, const std::string& master_ip, int master_port,
+                        int reconnect_steps, int connection_timeouts, int debug, int silent) = 0;
     // 1 started, 0 failed. `players` is null when the engine has no player list; the layer takes
     // in punching clients only while the list has room for `max_clients`.
     virtual int createServer(TraversalContext& ctx, int udp_socket, engine::ByteBuffer& buffer,
@@ -50,8 +50,8 @@ public:
 };
 
 // The engine's calls into the layer; the callers test `use_skarn` first.
-void skarn_config(engine::World& w, VornState& s, const std::string& master_ip, int master_port, int reconnect_steps,
-                  int connection_timeouts, int debug, int silent);
+void skarn_config(engine::World& w, VornState& s, const std::string& master_ip, int master_port,
+                  int reconnect_steps, int connection_timeouts, int debug, int silent);
 int skarn_createServer(engine::World& w, VornState& s, int udp_socket, engine::ByteBuffer& buffer,
                        std::vector<std::string>* players, int max_clients);
 void skarn_serverPunch(engine::World& w, VornState& s);

@@ -27,8 +27,8 @@ bool log_passes(int debuglevel, int level) {
     return true;
 }
 
-std::string format_log_line(std::int64_t millis, const engine::LocalTime& time, std::string_view tag, int level,
-                            std::string_view message) {
+std::string format_log_line(std::int64_t millis, const engine::LocalTime& time, std::string_view tag,
+                            int level, std::string_view message) {
     std::string line = "MULTIPLAYER ENGINE [";
     line += std::to_string(millis);
     line += '|';
@@ -61,7 +61,8 @@ void stdout_sink(std::string_view line) {
     std::fflush(stdout);
 }
 
-void vorn_debugger(engine::World& w, const VornState& s, std::string_view tag, int level, std::string_view message) {
+void vorn_debugger(engine::World& w, const VornState& s, std::string_view tag, int level,
+                   std::string_view message) {
     if (!log_passes(s.debuglevel, level)) return;
     const engine::Clock& c = w.clock();
     const std::string line = format_log_line(c.millis_since_start(), c.local_time(), tag, level, message);

@@ -34,8 +34,8 @@ const char* level_name(int level);
 bool log_passes(int debuglevel, int level);
 // "MULTIPLAYER ENGINE [815|21:4:9] vorn_serverStart - INFO - SERVER STARTED": the milliseconds since
 // the program started, then the local hour, minute and second without leading zeros.
-std::string format_log_line(std::int64_t millis, const engine::LocalTime& time, std::string_view tag, int level,
-                            std::string_view message);
+std::string format_log_line(std::int64_t millis, const engine::LocalTime& time, std::string_view tag,
+                            int level, std::string_view message);
 
 struct TraversalSwitches {
     int debug = 0;   // 1: the traversal layer prints everything
@@ -50,6 +50,7 @@ using LogSink = std::function<void(std::string_view line)>;
 void stdout_sink(std::string_view line);
 
 // The engine's logger on the engine's state; the clock is the world's.
-void vorn_debugger(engine::World& w, const VornState& s, std::string_view tag, int level, std::string_view message);
+void vorn_debugger(engine::World& w, const VornState& s, std::string_view tag, int level,
+                   std::string_view message);
 
 }  // namespace net

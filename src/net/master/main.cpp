@@ -21,8 +21,9 @@ void request_stop(int) { stop_requested = 1; }
 const CLI::Validator kNumericIpv4(
     [](std::string& text) -> std::string {
         in_addr address{};
-        return ::inet_pton(AF_INET, text.c_str(), &address) == 1 ? std::string()
-                                                                 : "a numeric IPv4 address was expected, not \"" + text + "\"";
+        return ::inet_pton(AF_INET, text.c_str(), &address) == 1
+                   ? std::string()
+                   : "a numeric IPv4 address was expected, not \"" + text + "\"";
     },
     "ADDRESS");
 

@@ -135,13 +135,15 @@ void MasterServer::drop_waiting(const std::string& ip_in, std::uint64_t seq) {
 }
 
 void MasterServer::make_room(const std::string& ip) {
-    if (const auto w = waiting_.find(ip); w != waiting_.end() && w->second.size() >= limits_.max_datagrams_per_address) {
+    if (const auto w = waiting_.find(ip);
+        w != waiting_.end() && w->second.size() >= limits_.max_datagrams_per_address) {
         std::uint64_t oldest = UINT64_MAX;
         for (const Datagram& x : w->second.datagrams) oldest = std::min(oldest, x.seq);
         for (const Announce& x : w->second.announces) oldest = std::min(oldest, x.seq);
         drop_waiting(ip, oldest);
     }
-    if (const auto p = prefix_.find(prefix_of(ip)); p != prefix_.end() && p->second.size() >= limits_.max_datagrams_per_prefix) {
+    if (const auto p = prefix_.find(prefix_of(ip));
+        p != prefix_.end() && p->second.size() >= limits_.max_datagrams_per_prefix) {
         const std::uint64_t oldest = p->second.begin()->first;
         drop_waiting(arrival_.at(oldest), oldest);
     }
@@ -249,7 +251,8 @@ void MasterServer::on_stream_opened(int stream, const std::string& ip, int port)
         // Full: the oldest stream that has not registered a game makes room; registered games stay.
         int oldest = -1;
         for (const auto& [id, other] : streams_)
-            if (other.role != Role::server && (oldest < 0 || other.opened < streams_.at(oldest).opened)) oldest = id;
+            if (other.role != Role::server && (oldest < 0 || other.opened < streams_.at(oldest).opened))
+                oldest = id;
         if (oldest < 0) {
             net_.close(stream);
             return;
@@ -297,7 +300,8 @@ void MasterServer::handle_message(int stream, Stream& s, std::string_view messag
     }
     if (message.size() > connect_message.size() + 1 && message.starts_with(connect_message) &&
         message.back() == '\n') {
-        const auto address = message.substr(connect_message.size(), message.size() - connect_message.size() - 1);
+        const auto address =
+            message.substr(connect_message.size(), message.size() - connect_message.size() - 1);
         if (address.find('\n') == std::string_view::npos) handle_connect(stream, s, address);
     }
 }

@@ -43,18 +43,18 @@
 namespace master {
 
 struct Limits {
-    std::size_t max_servers = 4096;               // registered game servers
-    std::size_t max_servers_per_address = 8;      // several games behind one router
-    std::size_t max_datagrams = 4096;             // datagrams waiting for their stream, servers and clients
+    std::size_t max_servers = 4096;           // registered game servers
+    std::size_t max_servers_per_address = 8;  // several games behind one router
+    std::size_t max_datagrams = 4096;         // datagrams waiting for their stream, servers and clients
     std::size_t max_datagrams_per_address = 8;
-    std::size_t max_datagrams_per_prefix = 64;    // per first three numbers of the address
+    std::size_t max_datagrams_per_prefix = 64;  // per first three numbers of the address
     std::size_t max_streams = 2048;
     std::size_t max_streams_per_address = 16;
-    std::size_t max_line = 64;                    // bytes of one stream message, zero byte included
+    std::size_t max_line = 64;  // bytes of one stream message, zero byte included
     std::chrono::milliseconds pairing_window{5000};
     std::chrono::milliseconds idle_timeout{30000};
     std::chrono::milliseconds server_idle_timeout{600000};
-    int receive_buffer = 8 * 1024 * 1024;         // bytes asked of the system for the UDP socket
+    int receive_buffer = 8 * 1024 * 1024;  // bytes asked of the system for the UDP socket
     std::size_t log_lines_per_second = 50;
 };
 
@@ -116,13 +116,13 @@ private:
         int port = 0;
         Role role = Role::unknown;
         Time opened = 0;
-        Time last_valid = 0;            // opening, or the last message that was one of ours
-        Time reg_at = 0;                // server streams: the last "reg"
-        std::uint64_t reg_seq = 0;      // its order of arrival
-        bool awaiting_datagram = false; // a "reg" came in and its datagram has not
-        bool answered = false;          // client streams: one request each
-        std::string line;               // a message whose zero byte has not come yet
-        bool skipping = false;          // inside an overlong message: dropped up to its zero byte
+        Time last_valid = 0;             // opening, or the last message that was one of ours
+        Time reg_at = 0;                 // server streams: the last "reg"
+        std::uint64_t reg_seq = 0;       // its order of arrival
+        bool awaiting_datagram = false;  // a "reg" came in and its datagram has not
+        bool answered = false;           // client streams: one request each
+        std::string line;                // a message whose zero byte has not come yet
+        bool skipping = false;           // inside an overlong message: dropped up to its zero byte
     };
     // A game server with both halves of its registration in; keyed by its stream.
     struct Server {

@@ -73,7 +73,8 @@ MasterMessage read_master_message(std::span<const std::uint8_t> bytes) {
         return m;
     }
     const auto zero = [&](std::size_t from) {
-        const auto it = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), std::uint8_t{0});
+        const auto it =
+            std::find(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), std::uint8_t{0});
         return static_cast<std::size_t>(it - bytes.begin());
     };
     const std::size_t a = zero(1);
@@ -149,8 +150,8 @@ void Skarn::write_text(engine::ByteBuffer& b, std::string_view text) {
 
 // --- Server ----------------------------------------------------------------------------------------
 
-int Skarn::skarn_createServer(SkarnEnv& env, int udp, engine::ByteBuffer* buffer, std::vector<std::string>* players,
-                              int max_players) {
+int Skarn::skarn_createServer(SkarnEnv& env, int udp, engine::ByteBuffer* buffer,
+                              std::vector<std::string>* players, int max_players) {
     SkarnState& s = state_;
     skarn_handleerror(env, log_type::detail, component::server, 0, "Starting...");
     s.skarn_server_udp = udp;
@@ -224,7 +225,8 @@ void Skarn::skarn_serverPunch(SkarnEnv& env) {
         // A kept stream can have died without our hearing of it yet: then once more on a new one.
         if (!env.network.send(s.skarn_server_tcp, buf) && up && was_open) {
             s.skarn_server_stream_in.clear();
-            if (env.network.connect(s.skarn_server_tcp, s.skarn_master, s.skarn_master_port, connect_timeout_))
+            if (env.network.connect(s.skarn_server_tcp, s.skarn_master, s.skarn_master_port,
+                                    connect_timeout_))
                 env.network.send(s.skarn_server_tcp, buf);
         }
         skarn_handleerror(env, log_type::detail, component::server, 0,
@@ -299,8 +301,8 @@ void Skarn::server_master_bytes(SkarnEnv& env, std::span<const std::uint8_t> byt
     // One read may hold several messages and end inside another: each whole one is taken, the rest
     // waits for the next read.
     while (!in.empty()) {
-        const MasterMessage m = read_master_message(
-            std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()));
+        const MasterMessage m =
+            read_master_message(std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()));
         if (m.status == MasterMessage::Status::incomplete) {
             if (in.size() > max_master_message) in.clear();
             return;
@@ -420,9 +422,10 @@ int Skarn::skarn_createClient(SkarnEnv& env, int udp, const std::string& serveri
         env.network.send_to(c.udp, s.skarn_master, s.skarn_master_port, *c.buffer);
         write_text(*c.buffer, "connect\n" + serverip + "\n");
         if (!env.network.connect(c.tcp, s.skarn_master, s.skarn_master_port, connect_timeout_)) {
-            skarn_handleerror(env, log_type::warning, component::client, id,
-                              "Requesting connection Data - Master Server Connection failed. Fallback to direct "
-                              "connect.");
+            skarn_handleerror(
+                env, log_type::warning, component::client, id,
+                "Requesting connection Data - Master Server Connection failed. Fallback to direct "
+                "connect.");
             c.directconnect = 1;
         } else {
             skarn_handleerror(env, log_type::detail, component::client, id,
@@ -432,7 +435,8 @@ int Skarn::skarn_createClient(SkarnEnv& env, int udp, const std::string& serveri
                               "Requesting connection Data - Sent TCP Packet");
         }
     } else {
-        skarn_handleerror(env, log_type::detail, component::client, id, "We are not holepunching on request.");
+        skarn_handleerror(env, log_type::detail, component::client, id,
+                          "We are not holepunching on request.");
     }
     skarn_handleerror(env, log_type::detail, component::client, id, "Started");
     return id;
@@ -461,8 +465,8 @@ int Skarn::skarn_clientPunch(SkarnEnv& env, int id) {
     return 1;
 }
 
-bool Skarn::client_master_message(SkarnEnv& env, int id, SkarnClient& c, std::int8_t code, const std::string& address,
-                                  const std::string& port_text) {
+bool Skarn::client_master_message(SkarnEnv& env, int id, SkarnClient& c, std::int8_t code,
+                                  const std::string& address, const std::string& port_text) {
     if (code == static_cast<std::int8_t>(skarn_msg::CONNECTIONDATA)) {
         const int port = parse_port(port_text);
         if (!engine::is_numeric_ipv4(address) || port == 0) return false;  // malformed: still waiting
@@ -498,8 +502,9 @@ void Skarn::skarn_clientNetworking(SkarnEnv& env, int id, const engine::NetEvent
 
     // The stream goes to the master only; on the game socket the master is its address and port,
     // since a game server may well share the master's address.
-    const bool from_master = event.ip == s.skarn_master &&
-                             (event.socket == c.tcp || (event.socket == c.udp && event.port == s.skarn_master_port));
+    const bool from_master =
+        event.ip == s.skarn_master &&
+        (event.socket == c.tcp || (event.socket == c.udp && event.port == s.skarn_master_port));
     if (from_master) {
         skarn_handleerror(env, log_type::detail, component::client, id, "Got message from master server");
         // One answer, while it is awaited: later ones cannot move the punches elsewhere.
@@ -539,7 +544,8 @@ void Skarn::skarn_clientNetworking(SkarnEnv& env, int id, const engine::NetEvent
 
     if (event.socket == c.udp && c.connected == 0 && event.ip == c.serverip) {
         skarn_handleerror(env, log_type::detail, component::client, id, "Got message from server");
-        if (bytes.size() == 1 && static_cast<std::int8_t>(bytes[0]) == static_cast<std::int8_t>(skarn_msg::CONNECTED)) {
+        if (bytes.size() == 1 &&
+            static_cast<std::int8_t>(bytes[0]) == static_cast<std::int8_t>(skarn_msg::CONNECTED)) {
             skarn_handleerror(env, log_type::detail, component::client, id, "CONNECTED TO SERVER!");
             c.connected = 1;
         }

@@ -115,7 +115,7 @@ struct SkarnState {
     std::optional<SkarnRequests> skarn_server_incoming_requests;
     std::optional<SkarnConfirmations> skarn_server_incoming_requests2;
     std::vector<std::string>* skarn_server_players = nullptr;  // the engine's list; -1: none
-    int skarn_server_max_players = 0;  // clients the session was started for
+    int skarn_server_max_players = 0;                          // clients the session was started for
     std::string skarn_server_stream_in;  // master bytes of a message whose end has not come yet
 
     // The client maps, one record per id; a client exists while it has an entry.
@@ -135,15 +135,15 @@ public:
     Skarn() = default;
     explicit Skarn(SkarnSink sink) : sink_(std::move(sink)) {}
 
-    void skarn_config(SkarnEnv& env, const std::string& master, int master_port, int reconnect, int connection_timeouts,
-                      int debug, int silent);
+    void skarn_config(SkarnEnv& env, const std::string& master, int master_port, int reconnect,
+                      int connection_timeouts, int debug, int silent);
     // One log line of the given type and component: "-- SKARN : " + the component's text + message.
     void skarn_handleerror(SkarnEnv& env, int type, int comp, int client_id, std::string_view message);
 
     // 1 started, 0 failed. `players` is the engine's list of connected client keys, which the layer
     // appends to; it takes new endpoints only while the list holds fewer than `max_players`.
-    int skarn_createServer(SkarnEnv& env, int udp, engine::ByteBuffer* buffer, std::vector<std::string>* players,
-                           int max_players);
+    int skarn_createServer(SkarnEnv& env, int udp, engine::ByteBuffer* buffer,
+                           std::vector<std::string>* players, int max_players);
     void skarn_serverPunch(SkarnEnv& env);
     void skarn_serverNetworking(SkarnEnv& env, const engine::NetEvent& event);
     void skarn_stopServer(SkarnEnv& env);
@@ -166,8 +166,8 @@ private:
     void announce(SkarnEnv& env, const std::string& address, const std::string& port_text);
     void server_punch_from(SkarnEnv& env, const std::string& ip, int port);
     // True when the answer was taken.
-    bool client_master_message(SkarnEnv& env, int id, SkarnClient& c, std::int8_t code, const std::string& address,
-                               const std::string& port_text);
+    bool client_master_message(SkarnEnv& env, int id, SkarnClient& c, std::int8_t code,
+                               const std::string& address, const std::string& port_text);
     bool register_stream(SkarnEnv& env);  // false when the stream could not be had
     // Writes one byte, or one string, into the buffer from offset 0.
     static void write_code(engine::ByteBuffer& b, skarn_msg code);

@@ -15,8 +15,8 @@ class SkarnTraversal final : public net::Traversal {
 public:
     explicit SkarnTraversal(SkarnSink sink = {}) : skarn_(std::move(sink)) {}
 
-    void config(net::TraversalContext& ctx, const std::string& master_ip, int master_port, int reconnect_steps,
-                int connection_timeouts, int debug, int silent) override;
+    void config(net::TraversalContext& ctx, const std::string& master_ip, int master_port,
+                int reconnect_steps, int connection_timeouts, int debug, int silent) override;
     int createServer(net::TraversalContext& ctx, int udp_socket, engine::ByteBuffer& buffer,
                      std::vector<std::string>* players, int max_clients) override;
     void serverPunch(net::TraversalContext& ctx) override;
