@@ -37,7 +37,8 @@ struct Fields final : engine::EntityData {
     // The goals.
     bool activated = false;
 
-    // A results screen: the best score it read when it was made.
+    // A results screen: the best score it read when it was made; a time-attack level button: its
+    // level's best time in frames (-1: none).
     double best = 0;
 
     // The front end: the title's pulse, and the level a world button read when it was made.

@@ -335,12 +335,19 @@ void level_draw(World& w, Entity& e) {
     std::string label = std::to_string(world) + "-" + std::to_string(level - levels::first_level(world) + 1);
     draw_menu_text(w, e.x + kButtonWidth * kLevelScale / 2, e.y + 8, label, engine::Font::impact,
                    engine::HAlign::centre);
+    if (fields(e).best >= 0)
+        draw_menu_text(w, e.x + kButtonWidth * kLevelScale / 2, e.y + 56,
+                       time_text(static_cast<long>(fields(e).best), 60), engine::Font::impact,
+                       engine::HAlign::centre);
+}
+
+// The best time of a level button's level, read once when the button is made (a new best can only be
+// set in the level, and the world menu is made again on the way back): -1 when there is none.
+double menu_best(World& w, int level) {
     std::string problem;
     const std::filesystem::path& dir = ta(w).on ? ta(w).save_dir : game(w).data_dir;
-    if (auto best = read_best_run(dir, levels::level_room(level), problem); best && !best->stale) {
-        draw_menu_text(w, e.x + kButtonWidth * kLevelScale / 2, e.y + 56, time_text(best->frames, 60),
-                       engine::Font::impact, engine::HAlign::centre);
-    }
+    auto best = read_best_run(dir, levels::level_room(level), problem);
+    return best && !best->stale ? static_cast<double>(best->frames) : -1;
 }
 
 }  // namespace
@@ -392,6 +399,7 @@ void add_time_attack_buttons(World& w, int world) {
     for (int level = levels::first_level(world); level <= levels::last_level(world); ++level) {
         Entity& b = w.create(k::ta_level, x, 540);
         fields(b).resume = level;
+        fields(b).best = menu_best(w, level);
         x += width + gap;
     }
 }
