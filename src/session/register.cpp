@@ -17,6 +17,7 @@
 #include "menus/shop.h"
 #include "menus/time_attack.h"
 #include "net/engine/vorn.h"
+#include "net/game/net_game.h"
 #include "net/traversal/skarn_traversal.h"
 #include "pacing/frame_skip.h"
 #include "player/fireball.h"
@@ -73,6 +74,7 @@ void register_kinds(engine::KindTable& t, const engine::SpriteBank& sprites) {
     register_overlay_kinds(t, sprites);
     register_options_kinds(t, sprites);
     register_net_kinds(t, sprites);
+    register_net_game_kinds(t, sprites);
     net::set_traversal_maker([] { return skarn::make_skarn_traversal(); });
     t.finish();
 }

@@ -1,0 +1,7 @@
+#include "net/game/net_game.h"
+
+namespace game {
+
+void register_networked_player_kinds(engine::KindTable&, const engine::SpriteBank&) {}
+
+}  // namespace game
