@@ -31,6 +31,9 @@ TEST_P(NetSession, TwoClientsJoinAndAThirdFindsTheServerFull) {
     EXPECT_EQ(*server.s->playermap->find(a.key()), a.s->playerhash);
     EXPECT_EQ(server.players(), (std::vector<std::string>{server.s->playerhash, a.s->playerhash}));
     EXPECT_EQ(a.players(), std::vector<std::string>{a.s->playerhash});
+    // Accepted either way, the client reports its room at once.
+    ASSERT_TRUE(step_until({&a, &server}, 20, [&] { return server.s->playerrooms->contains(a.key()); }));
+    EXPECT_EQ(*server.s->playerrooms->find(a.key()), a.world->room_index());
 
     ASSERT_EQ(b.start_client(server), 1);
     ASSERT_TRUE(step_until({&a, &b, &server}, 60,

@@ -216,7 +216,11 @@ void vorn_step(engine::World& w, engine::Entity& self) {
                               "CLIENT: skarn client is dead - connection propably failed.");
                 vorn_clientStop(w, s);
             } else {
+                // The traversal layer's word is the acceptance: the client reports its room as a
+                // directly accepted one does.
+                const int was = s.isConnected;
                 s.isConnected = skarn_clientIsConnected(w, s, s.skarn_client_id);
+                if (was == 0 && s.isConnected == 1) vorn_roomstart(w, s);
             }
         } else if (s.isConnected == 0) {
             vorn_clientConnect(w, s);
