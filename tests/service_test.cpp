@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -217,6 +218,15 @@ TEST_F(LocalService, SignsInALocalProfileNamedAfterTheUserUntilNamed) {
     s.sign_in();
     EXPECT_TRUE(s.signed_in());
     EXPECT_FALSE(s.profile_name().empty());
+    // The user's name, cut to what a profile name holds (and the two-player mode sends).
+    const char* user = std::getenv("USER");
+    const std::string kept_user = user ? user : "";
+    ::setenv("USER", "player_of_the_north", 1);
+    EXPECT_EQ(s.profile_name(), "player_of_the_no");
+    if (user)
+        ::setenv("USER", kept_user.c_str(), 1);
+    else
+        ::unsetenv("USER");
     s.set_profile_name("Rita\nthe great");
     EXPECT_EQ(make().profile_name(), "Rita the great");
 }

@@ -73,7 +73,7 @@ void walk(Entity& e, Fields& f, bool right, bool left, const BodyRules& r) {
     if (!right && !left && f.motionspd >= -f.accel && f.motionspd <= f.accel) f.hsp = 0;
 }
 
-void move_across(World& w, Entity& e, Fields& f, const BodyRules& r) {
+void stop_at_wall(World& w, Entity& e, Fields& f, const BodyRules& r) {
     if (solid_at(w, e, f.hsp, 0) && !(r.one_way_planks && w.meets(e, f.hsp, 0, k::oneway))) {
         if (f.hsp != 0) {
             double s = f.hsp > 0 ? 1 : -1;
@@ -82,6 +82,10 @@ void move_across(World& w, Entity& e, Fields& f, const BodyRules& r) {
         f.hsp = 0;
         f.motionspd = 0;
     }
+}
+
+void move_across(World& w, Entity& e, Fields& f, const BodyRules& r) {
+    stop_at_wall(w, e, f, r);
     e.x += f.hsp;
 }
 
@@ -102,11 +106,19 @@ bool take_off(World& w, Entity& e, Fields& f, bool jump, bool may_air_jump, bool
     return false;
 }
 
-void move_vertically(World& w, Entity& e, Fields& f, const BodyRules& r) {
+void meet_head_and_ground(World& w, Entity& e, Fields& f, const BodyRules& r) {
     if (r.head_bump) bump_head(w, e, f, r);
     land(w, e, f, r);
+}
+
+void fall(Entity& e, Fields& f, const BodyRules& r) {
     e.y += f.vsp;
     if (f.vsp > r.fall_cap) f.vsp = r.fall_cap;
+}
+
+void move_vertically(World& w, Entity& e, Fields& f, const BodyRules& r) {
+    meet_head_and_ground(w, e, f, r);
+    fall(e, f, r);
 }
 
 void take_pose(Entity& e, const Fields& f, const BodyRules& r) {

@@ -58,7 +58,9 @@ bool on_bumped_block(engine::World& w, const engine::Entity& e);
 // without it, face the way of the movement, and stop once all but still with nothing wanted.
 void walk(engine::Entity& e, Fields& f, bool right, bool left, const BodyRules& r);
 
-// Across by `hsp`; a wall stops the move where it touches and takes the momentum.
+// Across by `hsp`; a wall stops the move where it touches and takes the momentum. `stop_at_wall` is
+// the first half alone, for a mover that has more to do before it moves.
+void stop_at_wall(engine::World& w, engine::Entity& e, Fields& f, const BodyRules& r);
 void move_across(engine::World& w, engine::Entity& e, Fields& f, const BodyRules& r);
 
 // A jump from the ground, or else, where `may_air_jump`, one of the air jumps left (which takes the
@@ -67,7 +69,9 @@ bool take_off(engine::World& w, engine::Entity& e, Fields& f, bool jump, bool ma
               bool left);
 
 // Up and down by `vsp`, after gravity: the head bump, the landing (the only way back to `grounded`),
-// then the move, with the fall capped after it.
+// then the move, with the fall capped after it. `meet_head_and_ground` and `fall` are its two halves.
+void meet_head_and_ground(engine::World& w, engine::Entity& e, Fields& f, const BodyRules& r);
+void fall(engine::Entity& e, Fields& f, const BodyRules& r);
 void move_vertically(engine::World& w, engine::Entity& e, Fields& f, const BodyRules& r);
 
 // Standing, running, or in the air the jumping sprite held on a frame by the vertical speed.

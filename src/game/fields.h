@@ -58,13 +58,24 @@ struct Fields final : engine::EntityData {
     // -- pickups: add fields above this line --
     // Walkers: the way the walker wants to go, -1 left or 1 right.
     int gotodir = -1;
-    // The shell walker dies through `dead`: a stomp or the pet sets `death`, which it ignores.
+    // The shell walker dies through `dead`: a stomp or the pet sets `death`, which it ignores. The
+    // networked player's `dead` is 1 once its death has been handled and it is parked above the room.
     bool dead = false;
     // The hiding plant has started its hidden wait.
     bool change = false;
     // A thrower's pictures for throwing and for standing.
     engine::SpriteId spr_throw = engine::kNoSprite, spr_idle = engine::kNoSprite;
     // -- walkers: add fields above this line --
+
+    // The networked player's input of the frame, kept from frame to frame: the six signals its step
+    // reads (right and left held, jump pressed and released, shoot pressed, run held), then the five it
+    // captures and nothing reads. On a copy they hold what the owner's peer sent. `name` is the
+    // player's display name, which the player list and the chat show.
+    bool key_right = false, key_left = false, key_jump = false, key_fall = false, key_shoot = false;
+    bool key_speed = false;
+    bool keypress_right = false, keypress_left = false, key_down = false, key_charge = false;
+    bool key_shootcharged = false;
+    std::string name;
 
     // The networked mode.
     std::string vorn_mp_player;  // the hash of the player who owns the entity

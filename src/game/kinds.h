@@ -190,8 +190,10 @@ enum : engine::KindId {
     world5failed,
     // The frame skipper.
     KPX_FrameSkip_obj,
-    // The networked mode. `vorn_player`, the partner's player, is not made yet.
+    // The networked mode: the networked player (a member of the class `player`) and the body that
+    // brings one back.
     vorn_player,
+    vorn_player_death,
     vorn,
     // The time attack's level buttons on the world menus and its results panel
     // (src/menus/time_attack.cpp).

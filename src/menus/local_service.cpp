@@ -15,7 +15,6 @@ constexpr std::string_view kAchievements = "achievements";
 constexpr std::string_view kBest = "best scores";
 constexpr std::string_view kBestDays = "best score days";
 constexpr std::string_view kProfile = "profile";
-constexpr size_t kNameLength = 16;
 
 int system_today() {
     std::time_t now = std::time(nullptr);
@@ -82,11 +81,12 @@ int LocalGameService::best_set_on(std::string_view leaderboard) const {
 
 std::string LocalGameService::profile_name() const {
     std::string name = file_.read_text(kProfile, "name", "");
-    return name.empty() ? system_user() : name;
+    if (name.empty()) name = system_user();
+    return name.substr(0, engine::max_profile_name);
 }
 
 void LocalGameService::set_profile_name(std::string_view name) {
-    std::string kept(name.substr(0, kNameLength));
+    std::string kept(name.substr(0, engine::max_profile_name));
     file_.write_text(kProfile, "name", kept);
     store();
 }

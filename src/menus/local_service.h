@@ -42,7 +42,7 @@ public:
     int unlocked_on(std::string_view achievement) const;
     double best_score(std::string_view leaderboard) const;
     int best_set_on(std::string_view leaderboard) const;
-    std::string profile_name() const;
+    std::string profile_name() const override;
     void set_profile_name(std::string_view name);
     // False when the last store failed (the file on disk is older than what is shown).
     bool stored() const { return stored_; }

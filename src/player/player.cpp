@@ -3,6 +3,7 @@
 // behaviour (a stomp made here comes before the enemy's contact handler runs).
 #include "player/player.h"
 
+#include <array>
 #include <cmath>
 
 #include "game/body.h"
@@ -29,6 +30,8 @@ constexpr double kFallbackAccel = 0.1;
 constexpr double kRunFactor = 1.3;  // top speed while the run key is held
 constexpr double kJumpCut = 1.7;    // releasing the jump divides the rise once
 constexpr double kEdge = 5;         // the player never passes this close to the room's sides
+// Above this height a networked player is parked: dead, out of the way until its room ends.
+constexpr double kParkedBelow = -90000;
 
 // The activity window around the view: 600 pixels to its left, 3000 wide, from 600 above the room.
 constexpr double kWindowLeft = 600, kWindowWidth = 3000, kWindowAbove = 600;
@@ -43,32 +46,33 @@ constexpr BodyRules kPlayerBody{.one_way_planks = true,
                                 .run_from = 0.5,
                                 .run_pace_by_speed = true};
 
-struct Signals {
-    bool right = false, left = false, jump = false, jump_released = false, shoot = false, run = false;
-};
-
 bool touch_off(World& w) {
     return game(w).settings.touch == engine::TouchButtons::off && !game(w).touch_always;
 }
 
-// With the touch buttons off, a touch on the level is only a touch: no key regions.
-void register_key_regions(World& w) {
-    if (touch_off(w)) {
-        w.clear_key_regions();
-        return;
-    }
-    double gw = w.input().window_width() / 1200.0, gh = w.input().window_height() / 720.0;
-    w.clear_key_regions();
-    auto add = [&](Key key, double left, double top, double width, double height) {
-        w.add_key_region(key, {left, top, left + width, top + height});
-    };
-    add(Key::up, 200 * gw - 45, 350 * gh - 55.5, 237.5 * gw, 177.5 * gh);
-    add(Key::down, 200 * gw - 45, 600 * gh - 55.5, 237.5 * gw, 177.5 * gh);
-    add(Key::left, 75 * gw - 75, 475 * gh - 75, 237.5 * gw, 227.5 * gh);
-    add(Key::right, 325 * gw - 55.5, 475 * gh - 75, 237.5 * gw, 227.5 * gh);
-    add(Key::space, 1020 * gw, 430 * gh, 200 * gw, 200 * gh);
-    add(Key::z, 830 * gw, 550 * gh, 200 * gw, 200 * gh);
-}
+// A key region in window pixels on the 1200 by 720 grid: its left edge is gw * left_grid + left_shift
+// and its width gw * width, with gw the window's width / 1200; the same for the top with gh.
+struct KeyRegion {
+    Key key;
+    double left_grid, left_shift, top_grid, top_shift, width, height;
+};
+using KeyRegions = std::array<KeyRegion, 6>;
+
+constexpr KeyRegions kPlayerRegions{{{Key::up, 200, -45, 350, -55.5, 237.5, 177.5},
+                                     {Key::down, 200, -45, 600, -55.5, 237.5, 177.5},
+                                     {Key::left, 75, -75, 475, -75, 237.5, 227.5},
+                                     {Key::right, 325, -55.5, 475, -75, 237.5, 227.5},
+                                     {Key::space, 1020, 0, 430, 0, 200, 200},
+                                     {Key::z, 830, 0, 550, 0, 200, 200}}};
+constexpr KeyRegions kNetworkedRegions{{{Key::up, 200, -45, 350, -55.5, 187.5, 152.5},
+                                        {Key::down, 200, -45, 600, -55.5, 187.5, 152.5},
+                                        {Key::left, 75, -55.5, 475, -45, 187.5, 152.5},
+                                        {Key::right, 325, -55.5, 475, -45, 187.5, 152.5},
+                                        {Key::space, 1020, 0, 430, 0, 200, 200},
+                                        {Key::z, 830, 0, 550, 0, 200, 200}}};
+
+// The layout of the kind of player the room holds.
+KeyLayout layout_here(World& w) { return w.any(k::vorn_player) ? KeyLayout::networked : KeyLayout::player; }
 
 // --- creation ----------------------------------------------------------------------------------
 
@@ -83,60 +87,41 @@ void player_create(World& w, Entity& e) {
     }
     w.create(k::create_buttons, 0, 0);
 
-    f.walksp = kFallbackWalk;
-    f.truesp = f.walksp;
-    f.jumpsp = kFallbackJump;
-    f.grav = kFallbackGrav;
-    f.animsp = kFallbackAnim;
-    f.jumps = 1;
-    f.jumps_used = f.jumps;
-    f.death = false;
-    f.thrown = false;
-    f.stopcontrol = false;
-    f.damaged = false;
-    f.invincible = false;
-    f.vswitch = false;
-    f.hsp = 0;
-    f.vsp = 0;
-    f.grounded = true;
-    f.dir = 1;
-    f.motionspd = 0;
-    f.accel = kFallbackAccel;
-    f.spriteidle = w.sprite("nerlo_idle");
-    f.spritejump = w.sprite("nerlo_jump");
-    f.spriterun = w.sprite("nerlo_run");
-    f.spritedead = w.sprite("nerlo_dead");
+    player_fallback_values(w, e);
 
     playerslist(w, e);
 
     start_pose(w, e, f);
     e.image_speed = f.animsp;
 
-    register_key_regions(w);
+    register_key_regions(w, KeyLayout::player);
     w.view().follow = e.id;
 }
 
 // --- the step ----------------------------------------------------------------------------------
 
-Signals read_signals(World& w) {
-    const engine::InputState& in = w.input();
-    Signals s;
-    s.right = in.held(Key::right);
-    s.left = in.held(Key::left);
-    s.jump = in.pressed(Key::space);
-    s.jump_released = in.released(Key::space);
-    s.shoot = in.pressed(Key::z);
-    s.run = in.held(Key::z);
-    // The lowest-numbered pad fills in whatever the keyboard left at 0; it has no run button.
-    int pad = in.first_pad();
-    if (pad >= 0) {
-        s.right = s.right || in.pad_held(pad, PadButton::dpad_right);
-        s.left = s.left || in.pad_held(pad, PadButton::dpad_left);
-        s.jump = s.jump || in.pad_pressed(pad, PadButton::a);
-        s.jump_released = s.jump_released || in.pad_released(pad, PadButton::a);
-        s.shoot = s.shoot || in.pad_pressed(pad, PadButton::x);
-    }
+PlayerSignals devices(World& w, Entity&) {
+    PlayerSignals s = keyboard_signals(w.input());
+    fill_from_pad(w.input(), s);
     return s;
+}
+
+// The player dies into its body, which takes the character's picture, and is gone.
+bool die_into_body(World& w, Entity& e) {
+    Entity& body = w.create(k::player_death, e.x, e.y);
+    body.sprite = fields(e).spritedead;
+    w.destroy(e);
+    return true;
+}
+
+constexpr PlayerRules kPlayerRules{
+    .activity_window = true, .signals = devices, .holds_when_parked = false, .die = die_into_body};
+
+// Far above the room, a parked character stays where it is: no speed of its own or of the engine's.
+void hold_if_parked(Entity& e, Fields& f, const PlayerRules& r) {
+    if (!r.holds_when_parked || e.y >= kParkedBelow) return;
+    f.vsp = f.hsp = f.grav = 0;
+    e.hspeed = e.vspeed = e.gravity = 0;
 }
 
 void keep_activity_window(World& w, Entity& e) {
@@ -181,11 +166,13 @@ void touch_enemies(World& w, Entity& e, Fields& f) {
     }
 }
 
-void player_step(World& w, Entity& e) {
+}  // namespace
+
+void player_step(World& w, Entity& e, const PlayerRules& rules) {
     Fields& f = fields(e);
 
     // Everything far from the camera stands still.
-    keep_activity_window(w, e);
+    if (rules.activity_window) keep_activity_window(w, e);
 
     // Size and facing.
     double size = f.hp == 0 ? 0.5 : 0.7;
@@ -194,14 +181,16 @@ void player_step(World& w, Entity& e) {
     face(e, f);
 
     // Keyboard, then the pad for what the keyboard left; the goal takes the controls away.
-    Signals in = read_signals(w);
+    PlayerSignals in = rules.signals(w, e);
     if (f.stopcontrol) in.right = in.left = in.jump = in.jump_released = in.shoot = false;
 
     // Walking with momentum; both directions at once are neither. Walls stop the player.
     f.walksp = in.run ? f.truesp * kRunFactor : f.truesp;
     if (in.right && in.left) in.right = in.left = false;
     walk(e, f, in.right, in.left, kPlayerBody);
-    move_across(w, e, f, kPlayerBody);
+    stop_at_wall(w, e, f, kPlayerBody);
+    hold_if_parked(e, f, rules);
+    e.x += f.hsp;
 
     // Jumping: from the ground, or once in the air unless just bounced.
     f.grounded = false;
@@ -232,7 +221,9 @@ void player_step(World& w, Entity& e) {
 
     // Gravity, then up and down: the head bumps one block per frame, and the fall is capped.
     f.vsp += f.grav;
-    move_vertically(w, e, f, kPlayerBody);
+    meet_head_and_ground(w, e, f, kPlayerBody);
+    hold_if_parked(e, f, rules);
+    fall(e, f, kPlayerBody);
 
     // One fireball at a time.
     if (in.shoot && !w.any(k::fireball) && f.shoot) {
@@ -254,12 +245,7 @@ void player_step(World& w, Entity& e) {
     if (f.grounded) f.jumps_used = f.jumps;
     if (e.y > w.room_height()) f.death = true;
     if (f.hp < 0) f.death = true;
-    if (f.death) {
-        Entity& body = w.create(k::player_death, e.x, e.y);
-        body.sprite = f.spritedead;
-        w.destroy(e);
-        return;
-    }
+    if (f.death && rules.die(w, e)) return;
 
     // Platforms carry the player through the engine-applied speeds.
     if (w.any(k::movingh)) {
@@ -278,15 +264,7 @@ void player_step(World& w, Entity& e) {
     }
 }
 
-// Blinking after a hit or a power-up: drawn only in the frames in which the phase turns to 1.
-void player_draw(World& w, Entity& e) {
-    Fields& f = fields(e);
-    if (f.damaged) {
-        f.vswitch = !f.vswitch;
-        if (!f.vswitch) return;
-    }
-    w.draw_self(e);
-}
+namespace {
 
 void player_timer0(World& w, Entity& e) {
     Fields& f = fields(e);
@@ -318,7 +296,7 @@ void button_step(World& w, Entity& e) {
         if (p.id >= 1) game(w).touched = true;
     }
     // The options may have turned the buttons off or on again since the level began.
-    if (touch_off(w) != w.key_regions().empty()) register_key_regions(w);
+    if (touch_off(w) != w.key_regions().empty()) register_key_regions(w, layout_here(w));
 }
 
 // The touch buttons would hide the level from a player with keys or a pad: by default they show
@@ -344,6 +322,75 @@ void create_buttons_create(World& w, Entity&) {
 }
 
 }  // namespace
+
+PlayerSignals keyboard_signals(const engine::InputState& in) {
+    PlayerSignals s;
+    s.right = in.held(Key::right);
+    s.left = in.held(Key::left);
+    s.jump = in.pressed(Key::space);
+    s.jump_released = in.released(Key::space);
+    s.shoot = in.pressed(Key::z);
+    s.run = in.held(Key::z);
+    return s;
+}
+
+void fill_from_pad(const engine::InputState& in, PlayerSignals& s) {
+    int pad = in.first_pad();
+    if (pad < 0) return;
+    s.right = s.right || in.pad_held(pad, PadButton::dpad_right);
+    s.left = s.left || in.pad_held(pad, PadButton::dpad_left);
+    s.jump = s.jump || in.pad_pressed(pad, PadButton::a);
+    s.jump_released = s.jump_released || in.pad_released(pad, PadButton::a);
+    s.shoot = s.shoot || in.pad_pressed(pad, PadButton::x);
+}
+
+void player_fallback_values(World& w, Entity& e) {
+    Fields& f = fields(e);
+    f.walksp = kFallbackWalk;
+    f.truesp = f.walksp;
+    f.jumpsp = kFallbackJump;
+    f.grav = kFallbackGrav;
+    f.animsp = kFallbackAnim;
+    f.jumps = 1;
+    f.jumps_used = f.jumps;
+    f.death = false;
+    f.thrown = false;
+    f.stopcontrol = false;
+    f.damaged = false;
+    f.invincible = false;
+    f.vswitch = false;
+    f.hsp = 0;
+    f.vsp = 0;
+    f.grounded = true;
+    f.dir = 1;
+    f.motionspd = 0;
+    f.accel = kFallbackAccel;
+    f.spriteidle = w.sprite("nerlo_idle");
+    f.spritejump = w.sprite("nerlo_jump");
+    f.spriterun = w.sprite("nerlo_run");
+    f.spritedead = w.sprite("nerlo_dead");
+}
+
+// With the touch buttons off, a touch on the level is only a touch: no key regions.
+void register_key_regions(World& w, KeyLayout layout) {
+    w.clear_key_regions();
+    if (touch_off(w)) return;
+    double gw = w.input().window_width() / 1200.0, gh = w.input().window_height() / 720.0;
+    for (const KeyRegion& r : layout == KeyLayout::player ? kPlayerRegions : kNetworkedRegions) {
+        double left = gw * r.left_grid + r.left_shift, top = gh * r.top_grid + r.top_shift;
+        w.add_key_region(r.key, {left, top, left + r.width * gw, top + r.height * gh});
+    }
+}
+
+// Blinking after a hit or a power-up: drawn only in the frames in which the phase turns to 1.
+void player_draw(World& w, Entity& e) {
+    Fields& f = fields(e);
+    if (f.damaged) {
+        f.vswitch = !f.vswitch;
+        if (!f.vswitch) return;
+    }
+    w.draw_self(e);
+}
 
 void playerslist(World& w, Entity& e) {
     const Game& g = game(w);
@@ -387,7 +434,7 @@ void register_player_kinds(engine::KindTable& t, const engine::SpriteBank& sprit
         {"nerlo_jump", "nerlo_run", "nerlo_dead", "rummo_idle", "rummo_jump", "rummo_run", "rummo_dead"});
     p.depth = -10;
     p.on.create = player_create;
-    p.on.step = player_step;
+    p.on.step = [](World& w, Entity& e) { player_step(w, e, kPlayerRules); };
     p.on.draw = player_draw;
     p.on.timer[0] = player_timer0;
 

@@ -31,9 +31,8 @@ std::unique_ptr<engine::EntityData>* mp_fields(engine::Entity& e) {
 
 net::GameSeam net_seam() {
     net::GameSeam seam{engine_slot, mp_player, mp_id, mp_fields, {}};
-    // The kinds whose copies a peer may be told to create. None is made yet: the networked player,
-    // the chat and the shared clock are listed here when they are.
-    seam.synchronised_kinds = {};
+    // The kinds whose copies a peer may be told to create.
+    seam.synchronised_kinds = {k::vorn_player};
     return seam;
 }
 
