@@ -181,6 +181,31 @@ TEST(SaveFile, AnUnclosedGroupStoresOnDestruction) {
     EXPECT_EQ(SaveFile(dir.path).read(key::hp, def::hp), 1);
 }
 
+// What is drawn every frame reads the save only when it changed, and never shows a stale value: not
+// after this run's store, nor after another run's (which puts a new file in the old one's place).
+TEST(SaveFile, ASavedValueFollowsEveryStore) {
+    TempDir dir;
+    game::SavedValue money(key::money, def::money);
+    EXPECT_EQ(money.get(dir.path), def::money);
+    {
+        SaveFile save(dir.path);
+        save.write(key::money, 40);
+    }
+    EXPECT_EQ(money.get(dir.path), 40);
+    EXPECT_EQ(money.get(dir.path), 40);
+    // Another run's store.
+    std::ofstream(dir.path / "other.tmp") << "[save1]\nmoney=70\n";
+    fs::rename(dir.path / "other.tmp", dir.path / "gamedata.ini");
+    EXPECT_EQ(money.get(dir.path), 70);
+    fs::remove(dir.path / "gamedata.ini");
+    EXPECT_EQ(money.get(dir.path), def::money);
+    // Another folder, and no folder at all (a time attack's world).
+    TempDir other;
+    { SaveFile(other.path).write(key::money, 5); }
+    EXPECT_EQ(money.get(other.path), 5);
+    EXPECT_EQ(money.get({}), def::money);
+}
+
 TEST(SaveFile, DefaultDataDirFollowsTheEnvironment) {
     const auto saved = [](const char* name) -> std::optional<std::string> {
         const char* v = std::getenv(name);

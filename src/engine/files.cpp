@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -232,7 +233,22 @@ constexpr std::size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> g_replacements{0};
+}  // namespace
+
+uint64_t replacements_begun() { return g_replacements.load(); }
+
+FileStamp file_stamp(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<uint64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
 bool replace_file(const fs::path& path, std::string_view bytes) {
+    g_replacements.fetch_add(1);
     fs::path target;
     if (!resolve_links(path, target)) return false;
     struct stat old {};

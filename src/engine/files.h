@@ -3,6 +3,7 @@
 // disk: nothing read blocks on a pipe or a device or runs past a size cap, a replacement is all or
 // nothing, and a group of accesses can hold a lock that other runs of the game on the same folder
 // respect.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ std::filesystem::path program_dir();
 // for the disk is left to a worker thread that makes the file and its folder durable a moment
 // later, so the caller never waits for it. False, with the old file untouched, when any step fails.
 bool replace_file(const std::filesystem::path& path, std::string_view bytes);
+// How many replacements this program has begun: it counts up before a replacement touches the disk.
+uint64_t replacements_begun();
 // Returns once every replacement made so far is on the disk.
 void wait_until_durable();
 // True once after the worker failed to make a replacement durable (a failing disk).
@@ -50,6 +53,17 @@ bool durability_failed();
 // Temporary files that replace_file leaves behind when the program dies between creating one and
 // renaming it. Call with the lock of the file held, so that no other run's temporary file is taken.
 void remove_stale_temporaries(const std::filesystem::path& path);
+
+// What tells one state of a file from another without reading it: a replacement puts a new file in
+// the old one's place, so the stamp changes with every store, whichever program made it. A path
+// that names no file has the stamp of no file.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp file_stamp(const std::filesystem::path& path);
 
 // An advisory lock on a file (created if needed), held until destruction. It is shared by all the
 // locks of one path in the process, so groups may nest; across processes it serialises. held() is

@@ -93,6 +93,7 @@ enum Does : uint16_t {
     does_draw = 1 << 6,
     does_draw_end = 1 << 7,
     does_draw_screen = 1 << 8,
+    does_drawing = does_draw | does_draw_end | does_draw_screen,
 };
 
 class KindTable {

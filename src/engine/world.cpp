@@ -502,8 +502,8 @@ void World::activate_kind(KindId cls) {
 }
 
 const std::vector<uint32_t>& World::phase_list(Does phase) {
-    static constexpr std::array<Does, kPhaseLists> kPhases{does_begin_step, does_step, does_end_step,
-                                                           does_timers, does_pointer};
+    static constexpr std::array<Does, kPhaseLists> kPhases{does_begin_step, does_step,    does_end_step,
+                                                           does_timers,     does_pointer, does_drawing};
     compact_active();
     if (!phase_lists_valid_) {
         for (auto& list : phase_lists_) list.clear();
@@ -799,22 +799,24 @@ void World::run_contacts() {
 
 void World::run_animation() {
     walk_active([&](Entity& e) {
-        if (!sprites_.valid(e.sprite)) return;
-        int n = sprites_.get(e.sprite).frame_count();
-        if (n <= 0 || e.image_speed == 0) return;
-        e.image_index += e.image_speed;
-        bool wrapped = false;
-        if (e.image_index >= n) {
+        if (e.image_speed == 0 || !sprites_.valid(e.sprite)) return;
+        const int n = sprites_.get(e.sprite).frame_count();
+        if (n <= 0) return;
+        double i = e.image_index + e.image_speed;
+        bool wrapped = true;
+        if (i >= n) {
             // Past the end by less than a round (always, for a speed under the frame count): the
             // subtraction is exact and gives what the remainder would.
-            e.image_index = e.image_index < 2.0 * n ? e.image_index - n : std::fmod(e.image_index, n);
-            wrapped = true;
-        } else if (e.image_index < 0) {
-            e.image_index = std::fmod(e.image_index, n) + n;
-            if (e.image_index >= n) e.image_index = 0;
-            wrapped = true;
+            i = i < 2.0 * n ? i - n : std::fmod(i, n);
+        } else if (i < 0) {
+            i = std::fmod(i, n) + n;
+            if (i >= n) i = 0;
+        } else {
+            wrapped = false;
         }
-        if (Handler h = kinds_.get(e.kind).on.animation_end; wrapped && h) h(*this, e);
+        e.image_index = i;
+        if (!wrapped) return;
+        if (Handler h = kinds_.get(e.kind).on.animation_end) h(*this, e);
     });
 }
 
@@ -864,32 +866,43 @@ void World::draw() {
     // only when a depth changed or entities woke up.
     compact_active();
     // The visible ones in drawing order. Unseen, only the entities with a drawing handler have
-    // anything to do (`busy`); until a kind changes under the passes, which may give any one a handler.
+    // anything to do: they alone are put in order, until a kind changes under the passes, which may
+    // give any one a handler; from then on every entity takes its turn.
     auto& order = scratch_found_;
-    auto& busy = scratch_busy_;
-    bool only_busy = !seen;
-    auto in_order = [&] {
-        order.clear();
-        busy.clear();
-        int depth = std::numeric_limits<int>::max();
-        uint64_t serial = 0;
-        for (uint32_t s : depth_order_) {
-            Entity* e = slots_[s].get();
-            if (e->depth > depth || (e->depth == depth && e->serial < serial))
-                return false;  // a depth changed
-            depth = e->depth;
-            serial = e->serial;
-            if (!e->visible) continue;
-            if (only_busy && (kinds_.does(e->kind) & (does_draw | does_draw_end | does_draw_screen)))
-                busy.push_back(order.size());
-            order.push_back(e);
+    auto everyone = [&] {
+        auto in_order = [&] {
+            order.clear();
+            int depth = std::numeric_limits<int>::max();
+            uint64_t serial = 0;
+            for (uint32_t s : depth_order_) {
+                Entity* e = slots_[s].get();
+                if (e->depth > depth || (e->depth == depth && e->serial < serial))
+                    return false;  // a depth changed
+                depth = e->depth;
+                serial = e->serial;
+                if (e->visible) order.push_back(e);
+            }
+            return true;
+        };
+        if (!in_order()) {
+            std::sort(depth_order_.begin(), depth_order_.end(),
+                      [&](uint32_t a, uint32_t b) { return drawn_before(a, b); });
+            in_order();
         }
-        return true;
     };
-    if (!in_order()) {
-        std::sort(depth_order_.begin(), depth_order_.end(),
-                  [&](uint32_t a, uint32_t b) { return drawn_before(a, b); });
-        in_order();
+    bool only_busy = !seen;
+    if (seen) {
+        everyone();
+    } else {
+        // The drawing kinds' list is in creation order: sorting by depth alone, keeping the order of
+        // equals, gives deeper first and older first.
+        order.clear();
+        for (uint32_t s : phase_list(does_drawing)) {
+            if (Entity* e = slots_[s].get(); e->visible) order.push_back(e);
+        }
+        auto deeper = [](const Entity* a, const Entity* b) { return a->depth > b->depth; };
+        if (!std::is_sorted(order.begin(), order.end(), deeper))
+            std::stable_sort(order.begin(), order.end(), deeper);
     }
     auto turn = [&](Entity* e, Handler Handlers::*which, bool draw_sprite_by_default) {
         if (!e->active()) return;
@@ -906,11 +919,16 @@ void World::draw() {
             return;
         }
         uint64_t changes = kind_changes_;
-        for (size_t i : busy) {
-            turn(order[i], which, draw_sprite_by_default);
+        for (size_t i = 0; i < order.size(); ++i) {
+            Entity* e = order[i];
+            turn(e, which, draw_sprite_by_default);
             if (kind_changes_ != changes) {
-                for (size_t j = i + 1; j < order.size(); ++j) turn(order[j], which, draw_sprite_by_default);
+                // Every visible entity from now on; the rest of this pass takes those after this one.
                 only_busy = false;
+                everyone();
+                auto next = std::find(order.begin(), order.end(), e);
+                if (next != order.end()) ++next;
+                for (; next != order.end(); ++next) turn(*next, which, draw_sprite_by_default);
                 return;
             }
         }

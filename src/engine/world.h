@@ -349,12 +349,11 @@ private:
     // The active list again, one list for each phase: the entities whose kind has that phase's
     // handler. Made again when the active list or a kind changes.
     const std::vector<uint32_t>& phase_list(Does phase);
-    static constexpr int kPhaseLists = 5;
+    static constexpr int kPhaseLists = 6;
     std::array<std::vector<uint32_t>, kPhaseLists> phase_lists_;
     bool phase_lists_valid_ = false;
     uint64_t kind_changes_ = 0;  // counts `change_kind`, so a walk can tell that kinds changed under it
     std::vector<Entity*> scratch_found_;
-    std::vector<size_t> scratch_busy_;
 
     View view_;
     long frame_ = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/settings.h"
 #include "engine/world.h"
+#include "game/save_file.h"
 #include "game/time_attack.h"
 
 namespace game {
@@ -32,6 +33,8 @@ struct Game final : engine::WorldData {
     engine::EntityId vorn = engine::kNoEntity;  // `vorn_object`: the multiplayer engine's entity
     TimeAttack time_attack;
     bool input_display = false;  // the held keys drawn in a corner of every level
+    // The saved money as the money badge shows it, read again only when the save changes.
+    SavedValue badge_money{save_key::money, save_default::money};
 };
 
 inline Game& game(engine::World& w) { return w.data<Game>(); }

@@ -102,6 +102,25 @@ void SaveFile::tidy(const std::filesystem::path& data_dir) {
     engine::remove_stale_temporaries(data_dir / save_file_name);
 }
 
+double SavedValue::get(const std::filesystem::path& data_dir) {
+    if (data_dir.empty()) return fallback_;
+    if (data_dir.native() != data_dir_.native()) {
+        data_dir_ = data_dir;
+        file_ = data_dir / save_file_name;
+        known_ = false;
+    }
+    // The stamp is taken before the read: a store between the two shows as a change next time.
+    const uint64_t replacements = engine::replacements_begun();
+    const engine::FileStamp stamp = engine::file_stamp(file_);
+    if (known_ && replacements == replacements_ && stamp == stamp_) return value_;
+    SaveFile save(data_dir);
+    value_ = save.read(key_, fallback_);
+    known_ = true;
+    replacements_ = replacements;
+    stamp_ = stamp;
+    return value_;
+}
+
 double sound_value(std::string_view key, double v) {
     constexpr double most = 1e12;  // far beyond play, and still exact as a whole number
     const auto flag = [](double x) { return std::clamp(x, 0.0, 1.0); };

@@ -9,6 +9,7 @@
 // durable a moment later off the game's thread (engine::replace_file). Trouble with the file (it is
 // not a regular file, it is too large to be read whole, it cannot be stored) is said once on stderr;
 // the game goes on with what it read.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -50,6 +51,24 @@ private:
     engine::FileLock lock_;
     engine::IniFile ini_;
     bool written_ = false;
+};
+
+// One value of the save for something drawn every frame, read again only when the save may have
+// changed since: after a store by this program, or when the file is another than it was (a store by
+// another run puts a new file in the old one's place). What it answers is what a read would.
+class SavedValue {
+public:
+    SavedValue(std::string_view key, double fallback) : key_(key), fallback_(fallback) {}
+    double get(const std::filesystem::path& data_dir);
+
+private:
+    std::string key_;
+    double fallback_;
+    double value_ = 0;
+    bool known_ = false;
+    std::filesystem::path data_dir_, file_;
+    uint64_t replacements_ = 0;
+    engine::FileStamp stamp_;
 };
 
 // A value read from the save kept inside what its key can hold, so that a hand-edited or garbled

@@ -153,12 +153,9 @@ void offer_draw(World& w, Entity& e) {
 
 void coinshop_create(World&, Entity& e) { e.image_speed = 0.4; }
 
+// The saved money: a paid continue or a coin stores it, and the badge shows the new sum at once.
 void coinshop_draw_end(World& w, Entity& e) {
-    double money;
-    {
-        SaveFile save(game(w).data_dir);
-        money = save.read(save_key::money, 0);
-    }
+    const double money = game(w).badge_money.get(game(w).data_dir);
     engine::TextDraw t;
     t.font = engine::Font::grobold;
     t.x = e.x + 58;
