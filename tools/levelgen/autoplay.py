@@ -13,6 +13,8 @@ A replay found here, or recorded by hand with --record, gets its end line from `
     tools/levelgen/autoplay.py BUILD/nerlo-rummo hd_level tests/replays/hd_level.replay --finish
 
 `--room-file FILE` plays the level from a room file being edited instead of the game's own.
+`--from FILE` starts the search from the jumps and waits of a run written by this tool (one put
+right by hand, say, with the wait a lift needs), and `--until N` keeps only those before frame N.
 """
 import json
 import subprocess
@@ -38,6 +40,23 @@ def write(path, jumps, frames):
     Path(path).write_text("\n".join(lines) + "\n")
 
 
+def read(path, until):
+    """The jumps and waits of a run that write() made, those that start before frame `until`."""
+    jumps, down = [], {}
+    for line in Path(path).read_text().splitlines():
+        words = line.split()
+        if len(words) != 3 or line.startswith("#") or words[0] == "0":
+            continue
+        at, key, how = int(words[0]), words[1], words[2]
+        if (key, how) in (("space", "down"), ("right", "up")):
+            down[key] = at
+        elif key in down:
+            start = down.pop(key)
+            if start < until:
+                jumps.append((start, at - start, key))
+    return jumps
+
+
 def play(game, room, jumps, frames, data):
     with tempfile.NamedTemporaryFile("w", suffix=".replay", delete=False) as r, \
          tempfile.NamedTemporaryFile("r", suffix=".trace", delete=False) as t:
@@ -47,18 +66,23 @@ def play(game, room, jumps, frames, data):
         return [json.loads(line) for line in Path(t.name).read_text().splitlines()]
 
 
-def trouble(trace):
+def trouble(trace, jumps=()):
     """The frame where the run goes wrong (death or stuck), 'done' when the goal has taken the player
-    on to another room (the chimney's way down does not count)."""
-    best_x, best_at = -1, 0
+    on to another room (the chimney's way down does not count). A wait of the run's own, and a climb
+    (a lift carrying the player up a cliff), are not being stuck."""
+    waits = [(start, start + length) for start, length, key in jumps if key == "right"]
+    best_x, best_at, best_y = -1, 0, None
     for row in trace:
         p = row["player"]
         if row["room"] != trace[0]["room"]:
             return row["frame"], "died" if row["room"] == CHIMNEY_ROOM else "done"
         if p is None:
             return row["frame"], "died"
+        waiting = any(a <= row["frame"] <= b for a, b in waits)
         if p["x"] > best_x + 1:
-            best_x, best_at = p["x"], row["frame"]
+            best_x, best_at, best_y = p["x"], row["frame"], p["y"]
+        elif waiting or p["y"] < best_y - 1:
+            best_at, best_y = row["frame"], min(best_y, p["y"])
         elif row["frame"] - best_at > 200:  # longer than a goal takes to change the room, or a wait
             return best_at, "stuck"
     return trace[-1]["frame"], "slow"
@@ -97,9 +121,12 @@ def main():
         return
     frames = 9000
     jumps = []
+    if "--from" in sys.argv[4:]:
+        until = int(sys.argv[sys.argv.index("--until") + 1]) if "--until" in sys.argv[4:] else frames
+        jumps = read(sys.argv[sys.argv.index("--from") + 1], until)
     with tempfile.TemporaryDirectory() as data:
         for _ in range(200):
-            frame, what = trouble(play(game, room, jumps, frames, data))
+            frame, what = trouble(play(game, room, jumps, frames, data), jumps)
             if what == "done":
                 write(out, jumps, frames)
                 finish(game, room, out)
@@ -109,7 +136,7 @@ def main():
             # then a wait, for a platform to come round.
             tries = [[(0, length, "space")] for length in (16, 8, 24)]
             tries += [[(0, 10, "space"), (gap, 12, "space")] for gap in (16, 12, 22)]
-            tries += [[(0, wait, "right")] for wait in (30, 60, 90, 140, 180)]
+            tries += [[(0, wait, "right")] for wait in (30, 60, 90, 140, 180, 240, 300)]
             for trial_jumps in tries:
                 delay = sum(n for _, n, key in trial_jumps if key == "right")
                 for lead in range(4, 70, 3):
@@ -118,7 +145,7 @@ def main():
                     if start < 1 or any(abs(a - s) < 6 for a, _, _ in added for s, _, _ in jumps):
                         continue
                     trial = jumps + added
-                    f2, w2 = trouble(play(game, room, trial, min(frames, frame + 400 + delay), data))
+                    f2, w2 = trouble(play(game, room, trial, min(frames, frame + 400 + delay), data), trial)
                     if w2 == "done" or f2 > frame + 10 + delay:
                         jumps, fixed = trial, True
                         break
