@@ -6,8 +6,12 @@
 #                                              Xvfb), SDL's software renderer, the committed replay
 #   bench/callgrind_frame.sh logic GAME [N]    a headless hd_level16 frame: right and run held,
 #                                              a jump on a beat
+#   bench/callgrind_frame.sh sync BENCH [N]     the server's synchronisation frame of 8 players with 20
+#                                              entities each, sending to no socket, with and without
+#                                              the resends (bench/sync_bench.cpp)
 #
-# GAME is a Release build of nerlo-rummo. Prints "instructions per frame: X".
+# GAME is a Release build of nerlo-rummo, BENCH one of bench/nr_bench. Prints "instructions per
+# frame: X" (for sync, one line for each variant).
 set -euo pipefail
 mode=${1:?window or logic}
 game=${2:?the game}
@@ -33,7 +37,21 @@ case "$mode" in
         flags=(--headless)
         { echo "0 right down"; echo "0 z down"; for ((f = 20; f < n + 1; f += 40)); do echo "$f space down"; echo "$((f + 16)) space up"; done; } > "$replay"
         ;;
-    *) echo "mode: window or logic" >&2; exit 2 ;;
+    sync)
+        n=${3:-200}
+        for variant in "sockets:0/resends:1" "sockets:0/resends:0"; do
+            count_sync() {  # FRAMES
+                NR_SYNC_FRAMES=$1 valgrind --tool=callgrind --callgrind-out-file="$work/cg.sync.$1" "$game" \
+                    --benchmark_filter="sync_pass_8x20/$variant/" > /dev/null 2> "$work/log.sync.$1"
+                grep -E '^(summary|totals):' "$work/cg.sync.$1" | head -n 1 | awk '{print $2}'
+            }
+            one=$(count_sync 1)
+            many=$(count_sync $((n + 1)))
+            echo "$variant instructions per frame: $(( (many - one) / n ))"
+        done
+        exit 0
+        ;;
+    *) echo "mode: window, logic or sync" >&2; exit 2 ;;
 esac
 
 count() {  # FRAMES

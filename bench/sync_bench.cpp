@@ -8,6 +8,8 @@
 // sending it again, which leaves the receiving, relaying and the pass.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -192,12 +194,18 @@ void sync_pass_8x20(benchmark::State& state) {
     state.counters["pending"] = static_cast<double>(s.signedPackets->size());
     state.counters["copies"] = world.count_of_kind(kMover);
 }
-BENCHMARK(sync_pass_8x20)
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->ArgNames({"sockets", "resends"})
-    ->Unit(benchmark::kMicrosecond);
+// NR_SYNC_FRAMES fixes the frames measured, so that a run under callgrind counts exactly those
+// (bench/callgrind_frame.sh sync).
+const bool registered = [] {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark("sync_pass_8x20", sync_pass_8x20)
+                                            ->Args({1, 1})
+                                            ->Args({0, 1})
+                                            ->Args({1, 0})
+                                            ->Args({0, 0})
+                                            ->ArgNames({"sockets", "resends"})
+                                            ->Unit(benchmark::kMicrosecond);
+    if (const char* frames = std::getenv("NR_SYNC_FRAMES")) b->Iterations(std::max(1, std::atoi(frames)));
+    return true;
+}();
 
 }  // namespace

@@ -75,7 +75,10 @@ void check(const net::VornState& s) {
             const std::string* hash = s.signedPacketsCategories->find(p.cat);
             if (!hash || *hash != p.hash) std::abort();
             if (s.signedPackets->count_for(p.target) > net::max_signed_packets_per_target) std::abort();
-            if (p.cmd_list.size() < 3) std::abort();
+            // The envelope (an id, a hash and its end) and an inner id, or nothing for a message that
+            // could not be encoded.
+            if (!p.bytes.empty() && p.bytes.size() < 3) std::abort();
+            if (!p.bytes.empty() && p.bytes[0] != 126) std::abort();
         }
     }
     if (s.signedPacketsInCache.size() > net::signed_packet_cache_size) std::abort();

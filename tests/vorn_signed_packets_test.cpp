@@ -28,6 +28,12 @@ protected:
         server.receive(net::vorn_playerMapIP(from), net::vorn_playerMapPort(from),
                        net::wrap_signed(packet_hash, std::move(inner)));
     }
+    // The datagram of a packet with this hash carrying the message.
+    static std::vector<std::uint8_t> datagram(const std::string& hash, net::CommandList inner) {
+        engine::ByteBuffer b;
+        net::fill_buffer(b, net::wrap_signed(hash, std::move(inner)));
+        return {b.written().begin(), b.written().end()};
+    }
     int sends_to(int port) const {
         return static_cast<int>(std::count_if(server.network->sent.begin(), server.network->sent.end(),
                                               [&](const net_peers::Sent& d) { return d.port == port; }));
@@ -58,7 +64,7 @@ TEST_F(SignedPackets, ANewPacketReplacesItsCategoryForTheSameTargetOnly) {
     net::vorn_createSignedPacket(*server.world, *server.s, message("other000"), Target::player(k2), "e1_Pos");
     net::vorn_createSignedPacket(*server.world, *server.s, message("second00"), Target::player(k1), "e1_Pos");
     EXPECT_EQ(cats(), (std::vector<std::string>{"e1_Pos_" + k2, "e1_Pos_" + k1}));
-    EXPECT_EQ(std::get<std::string>(server.s->signedPackets->at(1)->cmd_list.back().value), "second00");
+    EXPECT_EQ(server.s->signedPackets->at(1)->bytes, datagram(server.s->signedPackets->at(1)->hash, message("second00")));
     EXPECT_EQ(*server.s->signedPacketsCategories->find("e1_Pos_" + k1), server.s->signedPackets->at(1)->hash);
 
     // All players: one copy each but the server and the excluded one, each with its own hash.
@@ -95,8 +101,8 @@ TEST_F(SignedPackets, EachHashIsProcessedOnceAndAcknowledgedByItsReceiver) {
     const net::SignedPacket& ack = *server.s->signedPackets->begin();
     EXPECT_EQ(ack.target, k1);
     EXPECT_EQ(ack.timeout, server.s->global_timeout / 10.0);
-    EXPECT_EQ(std::get<std::string>(ack.cmd_list.back().value), "hhhhhhhh");
-    EXPECT_EQ(std::get<std::int64_t>(ack.cmd_list[2].value), 127);
+    EXPECT_EQ(ack.bytes,
+              datagram(ack.hash, net::player_message(net::vorn_packet::SIGNEDPACKET_ACCEPTED, "hhhhhhhh")));
 
     net::vorn_createSignedPacket(*server.world, *server.s, message(), Target::player(k2), "greet");
     const std::string pending = server.s->signedPackets->at(1)->hash;

@@ -53,6 +53,7 @@ int vorn_clientStart(engine::World& w, VornState& s, const std::string& ip, int 
         }
     }
     s.signedPackets.emplace();
+    s.ackStreams.clear();
     s.signedPacketsCategories.emplace();
     s.playerlist.emplace();
     s.grouplist.emplace();

@@ -85,6 +85,7 @@ int vorn_serverStart(engine::World& w, VornState& s, int port, int maxclients) {
     s.serverTimeoutSend.emplace();
     s.serverTimeoutRecv.emplace();
     s.signedPackets.emplace();
+    s.ackStreams.clear();
     s.signedPacketsCategories.emplace();
     s.serverBackup.emplace();
     s.playerlist.emplace(std::vector<std::string>{s.playerhash});

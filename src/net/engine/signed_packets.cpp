@@ -73,13 +73,31 @@ SignedPacketStore::iterator SignedPacketStore::oldest_for(const std::string& tar
 
 namespace {
 
+// The record leaves the store, its category and, for an acknowledgement, its stream.
+void forget(VornState& s, SignedPacketStore::iterator it) {
+    if (s.signedPacketsCategories) s.signedPacketsCategories->erase(it->cat);
+    if (!it->stream.empty()) {
+        const auto newest = s.ackStreams.newest.find(it->stream);
+        if (newest != s.ackStreams.newest.end() && newest->second == it->hash) s.ackStreams.newest.erase(newest);
+    }
+    s.signedPackets->erase(it);
+}
+
 void remove_record(engine::World& w, VornState& s, SignedPacketStore::iterator it) {
     vorn_log(w, s, "vorn_removeSignedPacket", vlog::debug, [&] {
         return "Removing signed packet " + std::to_string(s.signedPackets->index_of(it)) +
                " from the list of outgoing packets";
     });
-    if (s.signedPacketsCategories) s.signedPacketsCategories->erase(it->cat);
-    s.signedPackets->erase(it);
+    forget(s, it);
+}
+
+void send_bytes(engine::World& w, VornState& s, const std::string& target, const std::string& ip, int port,
+                const std::vector<std::uint8_t>& bytes) {
+    if (!may_send_to(s, target)) return;  // the lifetime runs on all the same
+    if (bytes.empty()) return;            // a message that could not be encoded is never sent
+    vorn_log(w, s, "vorn_sendSignedPacket", vlog::traffic,
+             [&] { return "Sending signed packet to " + target + " with unknown contents."; });
+    s.network->send_to(s.socketOrServer, ip, port, std::span<const std::uint8_t>(bytes));
 }
 
 void send_record(engine::World& w, VornState& s, SignedPacketStore::iterator it, std::size_t index) {
@@ -91,32 +109,145 @@ void send_record(engine::World& w, VornState& s, SignedPacketStore::iterator it,
                       "Tried sending signed packet nonexisting packet with index " + std::to_string(index));
         return;
     }
-    if (!may_send_to(s, it->target)) return;  // the lifetime runs on all the same
-    const std::string ip = vorn_playerMapIP(it->target);
-    const int port = vorn_playerMapPort(it->target);
-    if (!vorn_fillSignedPacketBuffer(w, s, s.buffer, it->cmd_list)) return;
-    vorn_log(w, s, tag, vlog::traffic,
-             [&] { return "Sending signed packet to " + it->target + " with unknown contents."; });
-    s.network->send_to(s.socketOrServer, ip, port, s.buffer);
+    send_bytes(w, s, it->target, it->ip, it->port, it->bytes);
 }
 
 double lifetime_or_default(const VornState& s, std::optional<double> timeout) {
     return timeout ? *timeout : static_cast<double>(s.global_timeout);
 }
 
+// The datagram of a signed packet: the envelope, then the message's own bytes.
+std::vector<std::uint8_t> enveloped(std::string_view hash, std::span<const std::uint8_t> message) {
+    std::vector<std::uint8_t> out;
+    out.reserve(2 + hash.size() + message.size());
+    out.push_back(static_cast<std::uint8_t>(vorn_packet::SIGNEDPACKET));
+    out.insert(out.end(), hash.begin(), hash.end());
+    out.push_back(0);
+    out.insert(out.end(), message.begin(), message.end());
+    return out;
+}
+
+// The message's bytes, encoded once for however many packets carry it; empty when a value does not
+// fit its type.
+std::optional<std::span<const std::uint8_t>> encode(engine::World& w, VornState& s, const CommandList& list) {
+    if (!vorn_fillSignedPacketBuffer(w, s, s.packetBytes, list)) return std::nullopt;
+    return s.packetBytes.written();
+}
+
+// One record, appended, replacing its category's older one, sent at once; end() when none was made.
+SignedPacketStore::iterator create_record(engine::World& w, VornState& s,
+                                          std::optional<std::span<const std::uint8_t>> message,
+                                          const Target& target, const std::string& category, double lifetime) {
+    constexpr const char* tag = "vorn_createSingleSignedPacket";
+    const std::string hash = vorn_hash(s);
+    if (target.is_number() && s.isServer == 1) {
+        vorn_debugger(w, s, tag, vlog::warning,
+                      "Could not create singned packet: Server tried sending to itself");
+        return s.signedPackets->end();
+    }
+    if (!target.is_number() && s.isServer != 1) {
+        vorn_debugger(
+            w, s, tag, vlog::warning,
+            "Could not create singned packet: Client tried sending to someone other than the server");
+        return s.signedPackets->end();
+    }
+    const std::string key = target.is_number() ? player_key(s.server_ip, s.server_port) : target.key;
+    vorn_log(w, s, tag, vlog::debug,
+             [&] { return "Creating single signed packet with hash " + hash + " to " + key + "..."; });
+
+    SignedPacket record;
+    if (message) record.bytes = enveloped(hash, *message);
+    record.target = key;
+    record.ip = vorn_playerMapIP(key);
+    record.port = vorn_playerMapPort(key);
+    record.timeout = lifetime;
+    record.hash = hash;
+    record.cat = category + "_" + key;
+    const auto it = s.signedPackets->push_back(std::move(record));
+
+    if (const std::string* older = s.signedPacketsCategories->find(it->cat)) {
+        const auto old = s.signedPackets->find_hash(*older);
+        if (old != s.signedPackets->end() && old != it) remove_record(w, s, old);
+    }
+    s.signedPacketsCategories->insert_or_assign(it->cat, hash);
+
+    // A peer that never acknowledges fills only its own share of the store, and the oldest goes first.
+    if (s.signedPackets->count_for(key) > max_signed_packets_per_target) {
+        const auto oldest = s.signedPackets->oldest_for(key);
+        if (oldest != s.signedPackets->end() && oldest != it) {
+            vorn_debugger(
+                w, s, tag, vlog::warning,
+                "Too many signed packets pending for " + key + ": dropped the oldest, " + oldest->hash + ".");
+            remove_record(w, s, oldest);
+        }
+    }
+    send_record(w, s, it, s.signedPackets->size() - 1);
+    return it;
+}
+
 // The server's copies for several players: every key of the player map but its own and `exclude`,
-// and, with a room, only the players in it.
+// and, with a room, only the players in it. The message is encoded once for all of them.
 void create_for_players(engine::World& w, VornState& s, const CommandList& cmd_list,
                         const std::string& exclude, int room, const std::string& category, double lifetime) {
-    if (!s.playermap) return;
-    std::vector<std::string> keys;
+    if (!s.playermap || !s.signedPackets || !s.signedPacketsCategories) return;
+    std::optional<std::span<const std::uint8_t>> message;
+    bool encoded = false;
     for (const auto& [key, hash] : *s.playermap) {
         if (key == "0:0" || key == exclude) continue;
         if (room >= 0 && vorn_serverPlayerIsInRoom(s, key, room) != 1) continue;
-        keys.push_back(key);
+        if (!encoded) {
+            message = encode(w, s, cmd_list);
+            encoded = true;
+        }
+        create_record(w, s, message, Target::player(key), category, lifetime);
     }
-    for (const std::string& key : keys)
-        vorn_createSingleSignedPacket(w, s, cmd_list, Target::player(key), category, lifetime);
+}
+
+// The stream of a variable-group update (sender, instance hash, group name), read without moving the
+// position; empty for any other message.
+std::string update_stream(engine::ByteBuffer& b, int inner, const std::string& sender) {
+    if (inner != static_cast<int>(vorn_packet::INSTANCE_VARGROUP)) return {};
+    const std::size_t at = b.tell();
+    const auto instance = b.read_string();
+    const auto owner = instance ? b.read_string() : std::nullopt;
+    const auto group = owner ? b.read_string() : std::nullopt;
+    b.seek(at);
+    if (!group) return {};
+    std::string stream = sender;
+    stream += '\0';
+    stream += *instance;
+    stream += '\0';
+    stream += *group;
+    return stream;
+}
+
+// The earlier acknowledgement of the stream, if still pending, leaves the store to rest.
+void rest_earlier_acknowledgement(engine::World& w, VornState& s, const std::string& stream) {
+    AckStreams& a = s.ackStreams;
+    const auto newest = a.newest.find(stream);
+    if (newest == a.newest.end()) return;
+    const auto it = s.signedPackets->find_hash(newest->second);
+    if (it == s.signedPackets->end() || it->stream != stream) return;
+    vorn_log(w, s, "vorn_recieveSignedPackets", vlog::debug, [&] {
+        return "A newer update replaced " + it->acked + " at its sender: its acknowledgement " + it->hash +
+               " is no longer repeated.";
+    });
+    if (a.resting.size() < signed_packet_cache_size) {
+        // The passes that would still have sent it: those reading its lifetime down to below zero.
+        const long left = it->timeout < 0 ? 1 : static_cast<long>(it->timeout) + 2;
+        a.resting.insert_or_assign(
+            it->acked, AckStreams::Resting{std::move(it->bytes), it->target, it->ip, it->port, a.passes + left});
+    }
+    remove_record(w, s, it);
+}
+
+// A copy of an update whose acknowledgement rests: that acknowledgement once more, to its sender.
+void answer_overtaken_copy(engine::World& w, VornState& s, const std::string& hash, const std::string& sender) {
+    AckStreams& a = s.ackStreams;
+    const auto r = a.resting.find(hash);
+    if (r == a.resting.end()) return;
+    if (r->second.target != sender || a.passes >= r->second.until) return;
+    send_bytes(w, s, r->second.target, r->second.ip, r->second.port, r->second.bytes);
 }
 
 }  // namespace
@@ -154,51 +285,8 @@ void vorn_serverCreateSPForAllCheckRoom(engine::World& w, VornState& s, CommandL
 
 void vorn_createSingleSignedPacket(engine::World& w, VornState& s, CommandList cmd_list, const Target& target,
                                    const std::string& category, std::optional<double> timeout) {
-    constexpr const char* tag = "vorn_createSingleSignedPacket";
     if (!s.signedPackets || !s.signedPacketsCategories) return;  // no session has started
-    const std::string hash = vorn_hash(s);
-    CommandList datagram_list = wrap_signed(hash, std::move(cmd_list));
-    if (target.is_number() && s.isServer == 1) {
-        vorn_debugger(w, s, tag, vlog::warning,
-                      "Could not create singned packet: Server tried sending to itself");
-        return;
-    }
-    if (!target.is_number() && s.isServer != 1) {
-        vorn_debugger(
-            w, s, tag, vlog::warning,
-            "Could not create singned packet: Client tried sending to someone other than the server");
-        return;
-    }
-    const std::string key = target.is_number() ? player_key(s.server_ip, s.server_port) : target.key;
-    vorn_log(w, s, tag, vlog::debug,
-             [&] { return "Creating single signed packet with hash " + hash + " to " + key + "..."; });
-
-    SignedPacket record;
-    record.cmd_list = std::move(datagram_list);
-    record.target = key;
-    record.timeout = lifetime_or_default(s, timeout);
-    record.hash = hash;
-    record.cat = category + "_" + key;
-    const std::string cat = record.cat;
-    const auto it = s.signedPackets->push_back(std::move(record));
-
-    if (const std::string* older = s.signedPacketsCategories->find(cat)) {
-        const auto old = s.signedPackets->find_hash(*older);
-        if (old != s.signedPackets->end() && old != it) remove_record(w, s, old);
-    }
-    s.signedPacketsCategories->insert_or_assign(cat, hash);
-
-    // A peer that never acknowledges fills only its own share of the store, and the oldest goes first.
-    if (s.signedPackets->count_for(key) > max_signed_packets_per_target) {
-        const auto oldest = s.signedPackets->oldest_for(key);
-        if (oldest != s.signedPackets->end() && oldest != it) {
-            vorn_debugger(
-                w, s, tag, vlog::warning,
-                "Too many signed packets pending for " + key + ": dropped the oldest, " + oldest->hash + ".");
-            remove_record(w, s, oldest);
-        }
-    }
-    send_record(w, s, it, s.signedPackets->size() - 1);
+    create_record(w, s, encode(w, s, cmd_list), target, category, lifetime_or_default(s, timeout));
 }
 
 void vorn_sendSignedPacket(engine::World& w, VornState& s, std::size_t index) {
@@ -225,6 +313,7 @@ void vorn_sendSignedPackets(engine::World& w, VornState& s) {
         ++it;
         ++index;
     }
+    ++s.ackStreams.passes;
 }
 
 void vorn_removeSignedPacket(engine::World& w, VornState& s, std::size_t index) {
@@ -234,8 +323,7 @@ void vorn_removeSignedPacket(engine::World& w, VornState& s, std::size_t index) 
     });
     const auto it = s.signedPackets->at(index);
     if (it == s.signedPackets->end()) return;
-    if (s.signedPacketsCategories) s.signedPacketsCategories->erase(it->cat);
-    s.signedPackets->erase(it);
+    forget(s, it);
 }
 
 void vorn_removeSignedPacketsByCatFilter(engine::World& w, VornState& s, std::string_view beginning) {
@@ -297,17 +385,35 @@ void vorn_recieveSignedPackets(engine::World& w, VornState& s) {
                  [&] { return "It was an actual packet with the command id " + std::to_string(*inner); });
         if (s.signedPacketsInCacheIndex.count(*hash) != 0) {
             vorn_debugger(w, s, tag, vlog::debug, "But we already proccessed it, aborting...");
+            answer_overtaken_copy(w, s, *hash, sender);
             return;
         }
         vorn_debugger(w, s, tag, vlog::debug, "Send accpet packet back, cache and proccess");
-        CommandList ack = player_message(vorn_packet::SIGNEDPACKET_ACCEPTED, *hash);
         vorn_log(w, s, tag, vlog::traffic, [&] {
             return "Creating signed packet vorn_packet.SIGNEDPACKET_ACCEPTED for " + sender +
                    " with contents {packethash: " + *hash + ",}";
         });
-        vorn_createSignedPacket(w, s, std::move(ack),
-                                s.isServer == 1 ? Target::player(sender) : Target::server(), vorn_hash(s), "",
-                                s.global_timeout / 10.0);
+        if (s.signedPackets && s.signedPacketsCategories) {
+            vorn_debugger(w, s, "vorn_createSignedPacket", vlog::debug, "Creating signed packet...");
+            // The acknowledgement is written straight into bytes; its category only has to be one no
+            // other packet has, and it never begins with an instance hash.
+            engine::ByteBuffer& bytes = s.packetBytes;
+            bytes.rewind();
+            bytes.write_s8(static_cast<std::int8_t>(vorn_packet::SIGNEDPACKET_ACCEPTED));
+            bytes.write_string(*hash);
+            const std::string stream = update_stream(*b, *inner, sender);
+            const auto ack = create_record(w, s, bytes.written(),
+                                           s.isServer == 1 ? Target::player(sender) : Target::server(),
+                                           "!" + std::to_string(++s.ackStreams.made), s.global_timeout / 10.0);
+            if (ack != s.signedPackets->end()) {
+                ack->acked = *hash;
+                if (!stream.empty()) {
+                    rest_earlier_acknowledgement(w, s, stream);
+                    ack->stream = stream;
+                    s.ackStreams.newest.insert_or_assign(stream, ack->hash);
+                }
+            }
+        }
         s.signedPacketsInCache.push_back(*hash);
         s.signedPacketsInCacheIndex.insert(*hash);
         // The dispatcher reads the inner id and body as if they had come unwrapped.
@@ -324,6 +430,7 @@ void vorn_recieveSignedPackets(engine::World& w, VornState& s) {
         vorn_debugger(w, s, tag, vlog::warning, "Needed to clear incoming signed packet cache!");
         s.signedPacketsInCache.clear();
         s.signedPacketsInCacheIndex.clear();
+        s.ackStreams.resting.clear();  // a repeat is now processed and acknowledged anew
     }
 }
 

@@ -8,11 +8,13 @@
 // target, so a stream of state updates keeps only its newest pending, and all packets whose category
 // begins with a text can be dropped at once (an entity's pending updates before its removal notice).
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "net/engine/packets.h"
 
@@ -26,11 +28,19 @@ struct VornState;
 
 // A message that must arrive, pending until acknowledged, replaced or out of lifetime.
 struct SignedPacket {
-    CommandList cmd_list;  // the whole datagram, envelope first
-    std::string target;    // a player key
-    double timeout = 0;    // resend passes left; the caller's lifetime may be fractional
+    // The whole datagram, envelope first, encoded once when the packet is made and sent as it is on
+    // every resend. Empty when a value of the message did not fit its type: such a packet is never sent.
+    std::vector<std::uint8_t> bytes;
+    std::string target;  // a player key
+    std::string ip;      // the target's address and port, split once
+    int port = 0;
+    double timeout = 0;  // resend passes left; the caller's lifetime may be fractional
     std::string hash;
     std::string cat;  // the full category: the creator's category, "_" and the target
+    // An acknowledgement: the hash it acknowledges, and for the acknowledgement of a variable group's
+    // update the update's stream (sender, instance hash and group name; see `AckStreams`).
+    std::string acked;
+    std::string stream;
 };
 
 // Where a signed packet goes: a player key, or one of the two numbers -4 (the server) and -3 (all players).
@@ -78,6 +88,31 @@ private:
     std::list<SignedPacket> list_;
     std::unordered_multimap<std::string, iterator> by_hash_;
     std::unordered_map<std::string, std::size_t> per_target_;
+};
+
+// The acknowledgements of variable-group updates, by the stream each update belongs to. A sender keeps
+// one update pending per entity, group and receiver (a newer one replaces the older in its store), so
+// once an update of a stream arrives, the sender no longer holds the stream's earlier update: repeating
+// the earlier one's acknowledgement every frame would tell the sender nothing. That acknowledgement
+// leaves the outgoing store and rests here until its lifetime is up; should a copy of its update still
+// come (it was sent before the newer one and overtaken on the way), the resting acknowledgement is sent
+// once for that copy. Resting acknowledgements are forgotten with the memory of processed hashes, after
+// which a repeated update is processed and acknowledged again anyway.
+struct AckStreams {
+    struct Resting {
+        std::vector<std::uint8_t> bytes;
+        std::string target, ip;
+        int port = 0;
+        long until = 0;  // the last resend pass of its lifetime
+    };
+    std::unordered_map<std::string, std::string> newest;  // stream -> hash of its pending acknowledgement
+    std::unordered_map<std::string, Resting> resting;     // acknowledged hash -> its acknowledgement
+    long passes = 0;                                      // resend passes run
+    std::uint64_t made = 0;                               // acknowledgements made, for their categories
+    void clear() {
+        newest.clear();
+        resting.clear();
+    }
 };
 
 // Pending records kept for one target at most: far above what play needs (an update per entity and

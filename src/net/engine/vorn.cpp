@@ -277,10 +277,16 @@ void vorn_debugger(engine::World& w, std::string_view tag, int level, std::strin
 }
 
 std::string vorn_hash(VornState& s) {
+    // Each character a code from 48 to 121, each as likely: a drawn byte below 222 (three times 74)
+    // gives one by its remainder, a byte above is passed over. A drawn word gives four bytes.
     std::string hash(8, '0');
-    for (char& c : hash) {
-        // A code from 48 to 121, each as likely: the whole part of a real drawn from [48, 122).
-        c = static_cast<char>(48 + s.hash_random.below(74));
+    std::size_t made = 0;
+    while (made < hash.size()) {
+        std::uint32_t word = s.hash_random.next_u32();
+        for (int i = 0; i < 4 && made < hash.size(); ++i, word >>= 8) {
+            const std::uint32_t byte = word & 0xffu;
+            if (byte < 222) hash[made++] = static_cast<char>(48 + byte % 74);
+        }
     }
     return hash;
 }

@@ -98,6 +98,8 @@ struct VornVars {
     std::optional<StringMap> signedPacketsCategories;  // full category -> hash of its newest packet
     std::vector<std::string> signedPacketsInCache;     // hashes already received and processed
     std::unordered_set<std::string> signedPacketsInCacheIndex;  // the same hashes, to look up at once
+    AckStreams ackStreams;  // the acknowledgements of updates, by stream (signed_packets.h)
+    engine::ByteBuffer packetBytes{256};  // where a signed packet's message is encoded, once
     InstanceMap localInstances;
     InstanceMap globalInstances;
     int tmp_creatingNetworkInstance = 0;
