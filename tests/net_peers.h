@@ -66,7 +66,9 @@ public:
                 ++it;
             }
         }
-        return engine::Network::poll(wait);
+        std::vector<engine::NetEvent> events = engine::Network::poll(wait);
+        largest_poll = std::max(largest_poll, events.size());
+        return events;
     }
     void faults(double loss_, double duplicate_, int max_delay_) {
         loss = loss_;
@@ -80,6 +82,7 @@ public:
     }
 
     std::vector<Sent> sent;
+    std::size_t largest_poll = 0;  // the most events one poll handed out
     double loss = 0, duplicate = 0;
     int max_delay = 0;
     engine::Random random{7};

@@ -452,6 +452,63 @@ TEST_F(Sync, ACopyKeepsUpOnceALossyLinkRecovers) {
     move(100, true);
 }
 
+// Eight players with twenty entities each, all moving every frame: whatever a frame brings the
+// server (the updates, their resends and the acknowledgements of what it relays) fits the socket's
+// receive queue and is read in the next poll, so nothing is dropped or left to pile up behind the next
+// frame's datagrams, and every peer holds every entity.
+TEST(SyncLoad, EightPlayersOfTwentyMovingEntitiesLeaveNoBacklog) {
+    Peer server{kRate, 0, 0, sync_kinds()};
+    std::vector<std::unique_ptr<Peer>> clients;
+    ASSERT_EQ(server.start_server(8), 1);
+    if (server.network->receive_buffer(server.s->socketOrServer) < 2 * 1024 * 1024)
+        GTEST_SKIP() << "the system grants the engine's socket a receive queue too small for the frame";
+    for (int c = 0; c < 8; ++c) {
+        clients.push_back(std::make_unique<Peer>(kRate, 0, 0, sync_kinds()));
+        ASSERT_EQ(clients.back()->start_client(server), 1);
+    }
+    const auto frame = [&] {
+        for (auto& c : clients) c->step();
+        server.step();
+    };
+    for (int f = 0; f < 60 && server.s->playerrooms->size() < 9; ++f) frame();
+    ASSERT_EQ(server.s->playerrooms->size(), 9u);
+    std::vector<std::pair<Peer*, engine::EntityId>> movers;
+    for (auto& c : clients)
+        for (int i = 0; i < 20; ++i) movers.emplace_back(c.get(), c->world->create(kDot, 40.0 * i, 100).id);
+    const auto move = [&](int n) {
+        for (int f = 0; f < n; ++f) {
+            for (auto& [p, id] : movers) p->world->get(id)->x += 30;
+            frame();
+        }
+    };
+    move(8);
+    server.network->largest_poll = 0;
+    move(4);
+    EXPECT_GT(server.network->largest_poll, 1000u) << "the load it is meant to carry";
+    EXPECT_LT(server.network->largest_poll, server.network->max_datagrams_per_poll());
+    EXPECT_EQ(server.s->globalInstances.size(), 160u);
+    for (auto& c : clients) EXPECT_EQ(c->s->globalInstances.size(), 160u);
+    for (auto& [p, id] : movers) {
+        const std::string& hash = game::fields(*p->world->get(id)).vorn_mp_id;
+        const engine::EntityId* copy = server.s->globalInstances.find(hash);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_LE(std::abs(server.world->get(*copy)->x - p->world->get(id)->x), 30) << "up to date";
+    }
+}
+
+// The bound holds: a flood is read a bounded number of datagrams at a time, the rest in later polls.
+TEST(SyncLoad, ADatagramFloodIsReadABoundAtATime) {
+    engine::Network n;
+    const int in = n.create_udp_socket("127.0.0.1", 0);
+    const int out = n.create_udp_socket("127.0.0.1", 0);
+    n.set_max_datagrams_per_poll(40);
+    const std::vector<std::uint8_t> ping{100};
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(n.send_to(out, "127.0.0.1", n.local_port(in), ping));
+    std::vector<std::size_t> polls;
+    for (int i = 0; i < 4; ++i) polls.push_back(n.poll().size());
+    EXPECT_EQ(polls, (std::vector<std::size_t>{40, 40, 20, 0}));
+}
+
 TEST(SyncDeclarations, VariableListsAndTheDeclarationsOfOneEntity) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> lists = {
         {"", {}},

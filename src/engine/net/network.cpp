@@ -252,6 +252,12 @@ int Network::set_receive_buffer(int socket, int bytes) {
     // Past the system's ceiling only a privileged process may go; otherwise the ceiling is what it gets.
     if (::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
         ::setsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    return receive_buffer(socket);
+}
+
+int Network::receive_buffer(int socket) const {
+    const Socket* s = get(socket);
+    if (!s || s->fd < 0) return -1;
     int got = 0;
     socklen_t len = sizeof got;
     if (::getsockopt(s->fd, SOL_SOCKET, SO_RCVBUF, &got, &len) != 0) return -1;
@@ -260,7 +266,7 @@ int Network::set_receive_buffer(int socket, int bytes) {
 
 void Network::read_udp(int id, Socket& s, std::vector<NetEvent>& events) {
     std::vector<std::uint8_t> buf(max_datagram + 1);
-    for (std::size_t i = 0; i < max_reads_per_poll; ++i) {
+    for (std::size_t i = 0; i < max_datagrams_per_poll_; ++i) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const auto n = ::recvfrom(s.fd, buf.data(), buf.size(), MSG_DONTWAIT, as_sockaddr(from), &len);

@@ -82,6 +82,8 @@ public:
     // Asks for a kernel receive buffer of that many bytes for a busy socket; gives the size it got
     // (the system may cap it), -1 for a socket that has none.
     int set_receive_buffer(int socket, int bytes);
+    // The bytes the socket's receive queue holds; -1 for an unknown socket.
+    int receive_buffer(int socket) const;
     // Sockets already open stay open when the limit is lowered below their number.
     void set_max_sockets(std::size_t max_sockets) { max_sockets_ = max_sockets; }
 
@@ -90,7 +92,14 @@ public:
     // up the frame; what is left is read on the next call.
     virtual std::vector<NetEvent> poll(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
 
-    static constexpr std::size_t max_reads_per_poll = 64;  // per socket
+    static constexpr std::size_t max_reads_per_poll = 64;  // per stream or listening socket
+    // Datagrams read per UDP socket per poll. A frame of eight players with twenty moving entities
+    // each brings the server a few thousand (updates, their resends and the acknowledgements of its
+    // relays), and what one poll leaves waits for the next, so a bound near that would let the backlog
+    // grow frame after frame; the bound is for a flood, which must not stall a frame for long.
+    static constexpr std::size_t default_max_datagrams_per_poll = 8192;
+    void set_max_datagrams_per_poll(std::size_t n) { max_datagrams_per_poll_ = n > 0 ? n : 1; }
+    std::size_t max_datagrams_per_poll() const { return max_datagrams_per_poll_; }
     static constexpr std::size_t max_send_queue = 64 * 1024;
 
 private:
@@ -114,6 +123,7 @@ private:
 
     std::size_t max_sockets_;
     int next_id_ = 0;
+    std::size_t max_datagrams_per_poll_ = default_max_datagrams_per_poll;
     std::map<int, Socket> sockets_;  // ordered, so every poll visits the sockets in the same order
 };
 

@@ -38,6 +38,7 @@ int vorn_clientStart(engine::World& w, VornState& s, const std::string& ip, int 
         vorn_clientStop(w, s);
         return 0;
     }
+    s.network->set_receive_buffer(s.socketOrServer, socket_receive_buffer);
     s.server_ip = ip;
     s.server_port = port;
     if (s.use_skarn == 1) {

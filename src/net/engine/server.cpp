@@ -64,6 +64,7 @@ int vorn_serverStart(engine::World& w, VornState& s, int port, int maxclients) {
         vorn_serverStop(w, s);
         return 0;
     }
+    s.network->set_receive_buffer(s.socketOrServer, socket_receive_buffer);
     s.maxclients = std::max(0, maxclients);
     s.sendAllowance.clear();
     if (s.use_skarn == 1) {

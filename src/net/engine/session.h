@@ -15,6 +15,11 @@ class World;
 
 namespace net {
 
+// What the engine asks of the system for its socket's receive queue: a frame of eight players with
+// twenty moving entities each brings the server a few thousand small datagrams, several times what a
+// default queue holds (the rest would be dropped). The system grants at most its own ceiling.
+inline constexpr int socket_receive_buffer = 8 * 1024 * 1024;
+
 // --- Server --------------------------------------------------------------------------------------
 int vorn_serverStart(engine::World& w, VornState& s, int port, int maxclients);
 void vorn_serverStop(engine::World& w, VornState& s);
