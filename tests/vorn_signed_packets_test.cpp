@@ -136,6 +136,49 @@ TEST_F(SignedPackets, TheThousandAndFirstHashEmptiesTheMemory) {
     EXPECT_EQ(server.count("Got a update packet"), 1) << "a repeat after the clearing is processed again";
 }
 
+// An update's acknowledgement is repeated until the next update of the same entity and group comes
+// from the same sender, which no longer holds the earlier one; every other acknowledgement runs its
+// whole lifetime. A late copy of the earlier update is answered once more, with the same datagram,
+// while that acknowledgement's lifetime lasts.
+TEST_F(SignedPackets, AnUpdatesAcknowledgementEndsWithTheNextUpdateOfItsStream) {
+    const auto update = [](const std::string& instance, const std::string& group) {
+        net::CommandList l = net::bare_message(net::vorn_packet::INSTANCE_VARGROUP);
+        for (const std::string& text : {instance, std::string("owner000"), group}) {
+            l.emplace_back();
+            l.back().type = engine::DataType::string;
+            l.back().value = text;
+        }
+        return l;
+    };
+    const auto acked = [&] {
+        std::vector<std::string> out;
+        for (const auto& p : *server.s->signedPackets) out.push_back(p.acked);
+        return out;
+    };
+    receive(k1, "u1u1u1u1", update("inst0001", "Pos"));
+    receive(k1, "o1o1o1o1", update("inst0001", "Anim"));
+    receive(k1, "i1i1i1i1", update("inst0002", "Pos"));
+    receive(k2, "x1x1x1x1", update("inst0001", "Pos"));
+    receive(k1, "g1g1g1g1", message());
+    const std::vector<std::uint8_t> first = server.s->signedPackets->begin()->bytes;
+    receive(k1, "u2u2u2u2", update("inst0001", "Pos"));
+    EXPECT_EQ(acked(), (std::vector<std::string>{"o1o1o1o1", "i1i1i1i1", "x1x1x1x1", "g1g1g1g1", "u2u2u2u2"}));
+    for (int pass = 0; pass < 3; ++pass) net::vorn_sendSignedPackets(*server.world, *server.s);
+    EXPECT_EQ(server.network->count_sent(40001, first), 1) << "sent when made, then no more";
+
+    receive(k2, "u1u1u1u1", update("inst0001", "Pos"));
+    EXPECT_EQ(server.network->count_sent(40001, first), 1) << "only its own receiver is answered";
+    receive(k1, "u1u1u1u1", update("inst0001", "Pos"));
+    EXPECT_EQ(server.network->count_sent(40001, first), 2);
+    EXPECT_EQ(server.count("Got a update packet"), 5) << "and no copy is processed again";
+
+    for (int pass = 0; pass < server.s->global_timeout / 10; ++pass)
+        net::vorn_sendSignedPackets(*server.world, *server.s);
+    receive(k1, "u1u1u1u1", update("inst0001", "Pos"));
+    EXPECT_EQ(server.network->count_sent(40001, first), 2) << "its lifetime is over";
+    EXPECT_EQ(acked(), std::vector<std::string>{}) << "and so is every other's";
+}
+
 // A peer that never acknowledges holds at most its share of the store; the oldest goes first.
 TEST_F(SignedPackets, TheStoreIsBoundedPerTarget) {
     server.s->debuglevel = 3;
