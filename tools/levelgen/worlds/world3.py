@@ -620,11 +620,12 @@ HD_LEVEL13 = [
 
 
 # --- hd_level14: floes and the star -------------------------------------------------------------
-# Platforms of ice: a floe sliding between the banks of a shallow trench, then over real pits, one
-# with a snowman on the far bank behind a low wall; the twist, a lift up a cliff, from whose top a
-# jump back to the left finds a shelf with a 1-up; a star brick over the flat down from the cliff,
-# before pits with penguins and a boar between that the star's run makes short work of; the test,
-# two floes in a row over one long pit, turning at a marker between them, under a snowman's throws.
+# Platforms of ice: a floe sliding between the banks of a shallow trench, then over real pits, floe
+# to island to floe, and one with a snowman on the far bank behind a low wall; the twist, a lift up
+# a cliff, from whose top a jump back to the left finds a shelf of coins; a star brick over the flat
+# down from the cliff, before pits with penguins and a boar between that the star's run makes short
+# work of; the test, two floes in a row over one long pit, turning at a marker between them, under
+# a snowman's throws, and the yeti on the last flat.
 HD_LEVEL14 = [
     # The start: nothing can hurt here. A coin block in view, coins over the way on.
     """
