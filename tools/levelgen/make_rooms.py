@@ -55,7 +55,7 @@ WORLD_ENEMIES = {1: ("snail", "shroom"), 2: ("mummy", "rat"), 3: ("penguin", "pe
 # flat stretch of its third level.
 WORLD_EXTRAS = {1: ["kong", "turtle", "plant_idle", "bee", "mole_idle"],
                 2: ["beetle", "scorpion", "vulture"],
-                3: ["yeti", "snowman"],
+                3: ["yeti", "snowman", "boar"],
                 4: ["golem", "t_rex", "pterosautio", "miner"],
                 5: ["alienbeige"]}
 FLIERS = {"bee", "vulture", "pterosautio"}
