@@ -62,7 +62,8 @@ def play(game, room, jumps, frames, data):
          tempfile.NamedTemporaryFile("r", suffix=".trace", delete=False) as t:
         write(r.name, jumps, frames)
         subprocess.run([game, "--headless", "--room", room, "--replay", r.name, "--trace", t.name,
-                        "--frames", str(frames), "--data-dir", data, *EXTRA], check=True, capture_output=True)
+                        "--frames", str(frames), "--seed", "1", "--data-dir", data, *EXTRA], check=True,
+                       capture_output=True)
         return [json.loads(line) for line in Path(t.name).read_text().splitlines()]
 
 
