@@ -792,7 +792,7 @@ HD_LEVEL14 = [
 ##############################
 ##############################
 """,
-    # The test: two floes in a row over one long pit, one each side of a marker, and a snowman on the far ledge.
+    # The test: two floes in a row over one long pit, turning at one marker, a snowman on the far ledge.
     """
 ............................................
 ............................................
@@ -842,11 +842,12 @@ HD_LEVEL14 = [
 
 # --- hd_level15: the snow's last test -----------------------------------------------------------
 # Everything the snow has taught, one after another and then together: a pillar for cover from a
-# snowman across a pit; a falling bridge down into a boar's pen; a floe under a snowman on the far
-# bank; the yeti under hard bricks; falling stairs up to a boar's shelf; a well whose spring throws
-# the player up beside a snowman. The twist: a floe that ends at a bridge of falling bricks across the
-# rest of a long pit. The test: penguins and a boar between small pits, a rise to the world's goal.
-# A brick in the row over the test's first flat is a 1-up.
+# snowman across a pit, then from one beyond a falling bridge; a floe over a pit; a falling bridge
+# down into a boar's pen; a floe under a snowman on the far bank; the yeti under hard bricks;
+# falling stairs up to a boar's shelf; a well whose spring throws the player up beside a snowman.
+# The twist: a floe that ends at a bridge of falling bricks across the rest of a long pit. The test:
+# penguins and a boar between small pits, a rise to the world's goal. A brick in the row over the
+# test's first flat is a 1-up.
 HD_LEVEL15 = [
     # The start: nothing can hurt here. Coin blocks in view, coins over the way on.
     """
