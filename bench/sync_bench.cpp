@@ -5,7 +5,10 @@
 // figure is one frame. Sent bytes are counted per client and reported per second at 60 frames a
 // second; with `sockets` 0 nothing reaches the system, so the figure is the engine's own work, and with
 // `resends` 0 the step runs the synchronisation pass alone and drops what is pending instead of
-// sending it again, which leaves the receiving, relaying and the pass.
+// sending it again, which leaves the receiving, relaying and the pass. The clients here never
+// acknowledge what the server relays, so each relay goes out three times (when it is made, in that
+// frame's resend pass and in the next) and the bytes to each client are more than an answering client
+// draws; the load test SyncLoad in tests/net_sync_test.cpp runs real peers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,27 +81,24 @@ std::string hash_from(std::uint64_t n) {
     return hash;
 }
 
-net::CommandList position(const std::string& hash, const std::string& owner, double x, double y) {
-    using engine::DataType;
-    net::CommandList list;
-    const auto add = [&](DataType t, engine::NetValue v) {
-        list.emplace_back();
-        list.back().type = t;
-        list.back().value = std::move(v);
-    };
-    add(DataType::s8, std::int64_t{105});
-    add(DataType::string, hash);
-    add(DataType::string, owner);
-    add(DataType::string, std::string("Pos"));
-    add(DataType::u16, std::int64_t{kMover});
-    add(DataType::boolean, std::int64_t{0});
-    add(DataType::f32, 20.0);
-    add(DataType::u16, std::int64_t{102});
-    add(DataType::boolean, std::int64_t{1});
-    add(DataType::f32, x);
-    add(DataType::boolean, std::int64_t{1});
-    add(DataType::f32, y);
-    return list;
+// A client's position update in its envelope, written as a client's engine writes it, into `out`.
+void position(engine::ByteBuffer& out, const std::string& packet, const std::string& hash, const std::string& owner,
+              double x, double y) {
+    out.rewind();
+    out.write_s8(126);
+    out.write_string(packet);
+    out.write_s8(105);
+    out.write_string(hash);
+    out.write_string(owner);
+    out.write_string("Pos");
+    out.write_u16(kMover);
+    out.write_bool(false);
+    out.write_f32(20);
+    out.write_u16(102);
+    out.write_bool(true);
+    out.write_f32(static_cast<float>(x));
+    out.write_bool(true);
+    out.write_f32(static_cast<float>(y));
 }
 
 void sync_pass_8x20(benchmark::State& state) {
@@ -147,12 +147,11 @@ void sync_pass_8x20(benchmark::State& state) {
         net::vorn_networking(world, e);
         s.event.reset();
     };
+    engine::ByteBuffer update;
     const auto deliver = [&](int client, int entity, double x) {
-        engine::ByteBuffer bytes;
-        net::fill_buffer(bytes, net::wrap_signed(hash_from(++packets), position(hash_from(1000000 + entity),
-                                                                                owners[client], x, 100)));
-        hand_in(client, bytes);
-        return bytes.written().size();
+        position(update, hash_from(++packets), hash_from(1000000 + entity), owners[client], x, 100);
+        hand_in(client, update);
+        return update.written().size();
     };
     // Each client acknowledges its greeting, as a client that answers does.
     for (int c = 0; c < kClients; ++c) {

@@ -28,6 +28,20 @@ SignedPacketStore::iterator SignedPacketStore::push_back(SignedPacket p) {
     return it;
 }
 
+SignedPacketStore::iterator SignedPacketStore::append_blank() {
+    if (spare_.empty()) {
+        list_.emplace_back();
+    } else {
+        list_.splice(list_.end(), spare_, spare_.begin());
+    }
+    return std::prev(list_.end());
+}
+
+void SignedPacketStore::file(iterator it) {
+    by_hash_.emplace(it->hash, it);
+    ++per_target_[it->target];
+}
+
 SignedPacketStore::iterator SignedPacketStore::erase(iterator it) {
     const auto [first, last] = by_hash_.equal_range(it->hash);
     for (auto h = first; h != last; ++h) {
@@ -38,11 +52,18 @@ SignedPacketStore::iterator SignedPacketStore::erase(iterator it) {
     }
     const auto count = per_target_.find(it->target);
     if (count != per_target_.end() && --count->second == 0) per_target_.erase(count);
-    return list_.erase(it);
+    const iterator next = std::next(it);
+    if (spare_.size() < max_spare) {
+        spare_.splice(spare_.begin(), list_, it);
+    } else {
+        list_.erase(it);
+    }
+    return next;
 }
 
 void SignedPacketStore::clear() {
     list_.clear();
+    spare_.clear();
     by_hash_.clear();
     per_target_.clear();
 }
@@ -117,14 +138,13 @@ double lifetime_or_default(const VornState& s, std::optional<double> timeout) {
 }
 
 // The datagram of a signed packet: the envelope, then the message's own bytes.
-std::vector<std::uint8_t> enveloped(std::string_view hash, std::span<const std::uint8_t> message) {
-    std::vector<std::uint8_t> out;
+void envelope(std::vector<std::uint8_t>& out, std::string_view hash, std::span<const std::uint8_t> message) {
+    out.clear();
     out.reserve(2 + hash.size() + message.size());
     out.push_back(static_cast<std::uint8_t>(vorn_packet::SIGNEDPACKET));
     out.insert(out.end(), hash.begin(), hash.end());
     out.push_back(0);
     out.insert(out.end(), message.begin(), message.end());
-    return out;
 }
 
 // The message's bytes, encoded once for however many packets carry it; empty when a value does not
@@ -155,15 +175,24 @@ SignedPacketStore::iterator create_record(engine::World& w, VornState& s,
     vorn_log(w, s, tag, vlog::debug,
              [&] { return "Creating single signed packet with hash " + hash + " to " + key + "..."; });
 
-    SignedPacket record;
-    if (message) record.bytes = enveloped(hash, *message);
-    record.target = key;
-    record.ip = vorn_playerMapIP(key);
-    record.port = vorn_playerMapPort(key);
+    const auto it = s.signedPackets->append_blank();
+    SignedPacket& record = *it;
+    if (message) {
+        envelope(record.bytes, hash, *message);
+    } else {
+        record.bytes.clear();
+    }
+    if (record.target != key) {
+        record.target = key;
+        record.ip = vorn_playerMapIP(key);
+        record.port = vorn_playerMapPort(key);
+    }
     record.timeout = lifetime;
     record.hash = hash;
-    record.cat = category + "_" + key;
-    const auto it = s.signedPackets->push_back(std::move(record));
+    record.cat.assign(category).append("_").append(key);
+    record.acked.clear();
+    record.stream.clear();
+    s.signedPackets->file(it);
 
     if (const std::string* older = s.signedPacketsCategories->find(it->cat)) {
         const auto old = s.signedPackets->find_hash(*older);

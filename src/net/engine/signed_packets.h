@@ -43,6 +43,24 @@ struct SignedPacket {
     std::string stream;
 };
 
+// The newest pending record of each full category, by its hash. Nothing walks it, so it keeps no order.
+class CategoryMap {
+public:
+    std::size_t size() const { return map_.size(); }
+    bool empty() const { return map_.empty(); }
+    bool contains(const std::string& cat) const { return map_.count(cat) != 0; }
+    const std::string* find(const std::string& cat) const {
+        const auto it = map_.find(cat);
+        return it == map_.end() ? nullptr : &it->second;
+    }
+    void insert_or_assign(const std::string& cat, const std::string& hash) { map_.insert_or_assign(cat, hash); }
+    bool erase(const std::string& cat) { return map_.erase(cat) != 0; }
+    void clear() { map_.clear(); }
+
+private:
+    std::unordered_map<std::string, std::string> map_;
+};
+
 // Where a signed packet goes: a player key, or one of the two numbers -4 (the server) and -3 (all players).
 struct Target {
     static constexpr int server_number = -4;
@@ -76,6 +94,11 @@ public:
     std::size_t index_of(const_iterator it) const;
 
     iterator push_back(SignedPacket p);
+    // A record at the end of the list for the caller to fill in whole, made from the memory of a
+    // removed one where there is one (its texts and bytes keep their room); `file` then files it under
+    // its hash and target. A stream of updates thus makes and drops records without allocating.
+    iterator append_blank();
+    void file(iterator it);
     iterator erase(iterator it);  // the record after it
     void clear();
     // The first record, in list order, with this hash; end() when none has it.
@@ -85,7 +108,9 @@ public:
     iterator oldest_for(const std::string& target);
 
 private:
+    static constexpr std::size_t max_spare = 1024;
     std::list<SignedPacket> list_;
+    std::list<SignedPacket> spare_;  // removed records whose memory is reused
     std::unordered_multimap<std::string, iterator> by_hash_;
     std::unordered_map<std::string, std::size_t> per_target_;
 };

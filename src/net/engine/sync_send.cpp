@@ -174,7 +174,11 @@ void vorn_syncSingleVarGroup(engine::World& w, VornState& s, VarGroup& group,
     };
 
     const bool is_signed = group.type == sync_signed || group.type == sync_changes;
-    const std::string category = inst_hash + "_" + group.name;
+    if (group.category_of != inst_hash || group.category.empty()) {
+        group.category = inst_hash + "_" + group.name;
+        group.category_of = inst_hash;
+    }
+    const std::string& category = group.category;
     const double lifetime = group.interval / 2;
     if (server && !to) {
         if (inst_stayAlive == 0 && owner_room < 0) return;  // an owner in no known room: nobody sees it

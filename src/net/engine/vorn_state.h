@@ -41,6 +41,10 @@ struct VarGroup {
     double counter = 1;  // passes left until the next send
     engine::EntityId instance;
     std::string instancehash;
+    // The category its signed updates go under, instance hash + "_" + name, made once for the hash
+    // it was made for.
+    std::string category;
+    std::string category_of;
 };
 
 // The server's last known state of another player's entity. It names the entity's group records
@@ -95,7 +99,7 @@ struct VornVars {
     std::optional<CounterMap> serverTimeoutSend;       // player key -> ping counter
     std::optional<CounterMap> serverTimeoutRecv;       // player key -> frames left before the client is lost
     std::optional<SignedPacketStore> signedPackets;    // oldest first
-    std::optional<StringMap> signedPacketsCategories;  // full category -> hash of its newest packet
+    std::optional<CategoryMap> signedPacketsCategories;  // full category -> hash of its newest packet
     std::vector<std::string> signedPacketsInCache;     // hashes already received and processed
     std::unordered_set<std::string> signedPacketsInCacheIndex;  // the same hashes, to look up at once
     AckStreams ackStreams;  // the acknowledgements of updates, by stream (signed_packets.h)
