@@ -36,7 +36,7 @@ void credit_unproven_sender(VornState& s) {
 }
 
 bool may_send_to(VornState& s, const std::string& key) {
-    if (s.isServer != 1) return true;
+    if (s.isServer != 1 || s.sendAllowance.empty()) return true;
     int* left = s.sendAllowance.find(key);
     if (!left) return true;
     if (*left <= 0) return false;
