@@ -45,6 +45,17 @@ public:
     int next_id = 1;
 };
 
+// Counts the draws of one sprite.
+class SpriteCount final : public engine::NullCanvas {
+public:
+    explicit SpriteCount(engine::SpriteId s) : sprite_(s) {}
+    void sprite(const engine::SpriteDraw& d) override { count += d.sprite == sprite_ ? 1 : 0; }
+    int count = 0;
+
+private:
+    engine::SpriteId sprite_;
+};
+
 class Options : public testing_game::GameFixture {
 protected:
     void open_from_title() {
@@ -70,7 +81,7 @@ protected:
 
 // Where the controls stand on the board: the left column's rows and the bindings' columns.
 constexpr double kStepDown = 312, kStepUp = 436, kChoice = 354, kKeyCap = 724, kPadCap = 876;
-double row(int i) { return 132 + 64 * i; }
+double row(int i) { return 132 + 56 * i; }
 double bind_row(int i) { return 132 + 48 * i; }
 
 TEST_F(Options, ChangesAreStoredAtOnceAndFoundAtTheNextStart) {
@@ -82,11 +93,13 @@ TEST_F(Options, ChangesAreStoredAtOnceAndFoundAtTheNextStart) {
     on_board(kChoice, row(3));
     on_board(kChoice, row(4));
     on_board(kChoice, row(4));
+    on_board(kChoice, row(6));
     EXPECT_EQ(settings().music_volume, 7);
     EXPECT_EQ(settings().effects_volume, engine::Settings::kMaxVolume);
     EXPECT_TRUE(settings().fullscreen);
     EXPECT_TRUE(settings().integer_scaling);
     EXPECT_EQ(settings().touch, engine::TouchButtons::off);
+    EXPECT_TRUE(settings().input_display);
     EXPECT_GT(g().settings_revision, revision) << "the front end is told";
 
     on_board(kChoice, row(5));
@@ -118,9 +131,22 @@ TEST_F(Options, BindingsSwapATakenKeyAndEscapeHasNoCap) {
     EXPECT_EQ(settings().keys[static_cast<size_t>(Key::escape)], "Escape");
     EXPECT_EQ(engine::load_settings(data_dir), settings());
 
-    on_board(kChoice, row(6) + 20);  // the default keys
+    on_board(kChoice, row(7) + 20);  // the default keys
     EXPECT_EQ(settings().keys, engine::Settings{}.keys);
     EXPECT_EQ(settings().pad, engine::Settings{}.pad);
+}
+
+// The window switched by the front end's own key: stored as a change on the board would be, and
+// told to the front end only when it is a change.
+TEST_F(Options, TheWindowSwitchedByItsKeyIsStored) {
+    open_from_title();
+    int revision = g().settings_revision;
+    game::window_switched(world(), false);
+    EXPECT_EQ(g().settings_revision, revision) << "no change";
+    game::window_switched(world(), true);
+    EXPECT_TRUE(settings().fullscreen);
+    EXPECT_EQ(g().settings_revision, revision + 1);
+    EXPECT_TRUE(engine::load_settings(data_dir).fullscreen) << "the next run starts in full screen";
 }
 
 TEST_F(Options, FromThePausedScreenAndBackToIt) {
@@ -135,15 +161,20 @@ TEST_F(Options, FromThePausedScreenAndBackToIt) {
     ASSERT_TRUE(board());
     EXPECT_EQ(world().count(k::pausemenu), 0) << "the menu under the board takes no press";
     EXPECT_EQ(world().count_all(k::pausemenu), 1);
-    frame({Key::escape});  // Escape backs out of the board first
+    on_board(kChoice, row(6));  // the input display, shown in the level once it runs again
+    frame({Key::escape});       // Escape backs out of the board first
     frame();
     EXPECT_FALSE(board());
     EXPECT_TRUE(g().pause);
     EXPECT_EQ(world().count(k::pausemenu), 1);
     frame({Key::escape});  // and then resumes
+    SpriteCount keys(world().sprite("ta_key"));
+    world().set_canvas(&keys);
     frame();
+    world().set_canvas(&canvas);
     EXPECT_FALSE(g().pause);
     EXPECT_EQ(world().count_all(k::pause_options), 0);
+    EXPECT_EQ(keys.count, 6) << "the input display's four directions, jump and run";
 }
 
 // The bindings belong to the front end: the game, and so a replay, sees only its own keys.

@@ -118,6 +118,25 @@ TEST_F(SdlWindow, AQuickTapIsSeenForOneFrameAndFingersAreExtraPointers) {
     EXPECT_FALSE(fe_->poll(raw));
 }
 
+// F11 and Alt+Enter switch the window and tell the game once, so that its settings can follow.
+TEST_F(SdlWindow, TheWindowSwitchIsToldOnce) {
+    bool full = false;
+    engine::RawInput raw;
+    EXPECT_FALSE(fe_->take_window_switch(full));
+    key(SDLK_F11);
+    ASSERT_TRUE(fe_->poll(raw));
+    ASSERT_TRUE(fe_->take_window_switch(full));
+    EXPECT_TRUE(full);
+    EXPECT_FALSE(fe_->take_window_switch(full)) << "told once";
+    SDL_Event alt_enter{};
+    alt_enter.type = SDL_KEYDOWN;
+    alt_enter.key.keysym.sym = SDLK_RETURN;
+    alt_enter.key.keysym.mod = KMOD_LALT;
+    push(alt_enter);
+    ASSERT_TRUE(fe_->poll(raw));
+    EXPECT_TRUE(fe_->take_window_switch(full));
+}
+
 TEST_F(SdlWindow, ModalDialogsAnswerFromTheKeyboard) {
     engine::Dialogs& d = fe_->dialogs();
     typed("7");

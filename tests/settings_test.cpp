@@ -38,6 +38,8 @@ TEST(Settings, RoundTripKeepsEverySettingAndLeavesTheSaveAlone) {
     s.fullscreen = true;
     s.integer_scaling = true;
     s.touch = engine::TouchButtons::off;
+    s.input_display = true;
+    s.language = "de";
     ASSERT_TRUE(engine::rebind_key(s, Key::space, "W"));
     ASSERT_TRUE(engine::rebind_pad(s, PadButton::a, "y"));
     ASSERT_TRUE(engine::store_settings(dir.path, s));

@@ -1,6 +1,8 @@
-// Every text of a panel lies inside the panel as the pixel font draws it, on every page.
+// Every text of a panel lies inside the panel as the pixel font draws it, on every page; and the
+// texts the game's other parts name keep their exact English.
 #include "engine/pixel_font.h"
 #include "game_fixture.h"
+#include "menus/local_service.h"
 #include "menus/service_buttons.h"
 #include "menus/service_ids.h"
 
@@ -124,10 +126,17 @@ TEST_F(TextFit, TheServiceScreensAndTheToast) {
 }
 
 TEST_F(TextFit, TheResultsScreensAndTheShopButtons) {
-    for (const char* room : {"world1score", "world5failed"}) {
+    for (auto [room, title] :
+         {std::pair{"world1score", "World 1 cleared"}, std::pair{"world5failed", "World 5 failed"}}) {
         boot("", room);
         g().score = 9999999;
-        expect_fits(one(world().kinds().find(room)), room);
+        Entity& screen = one(world().kinds().find(room));
+        expect_fits(screen, room);
+        RecordingCanvas rec;
+        world().set_canvas(&rec);
+        world().kinds().get(screen.kind).on.draw_end(world(), screen);
+        world().set_canvas(&canvas);
+        EXPECT_EQ(rec.texts.back().second, title);
     }
     for (double level : {0.0, 3.0, 4.0}) {
         save(game::save_key::jump_upgrade, level);
@@ -143,6 +152,74 @@ TEST_F(TextFit, TheCharacterCardsCaptions) {
         boot("", "rm_characterselect");
         expect_fits(one(chosen == 1 ? k::select_nerlo : k::select_rummo), "card", 4, true);
     }
+}
+
+// Every caption and value of the options board inside its box: the captions, the long names of
+// pad buttons and keys bound, a name as long as the service keeps, and the line asking for a key.
+TEST_F(TextFit, TheOptionsBoard) {
+    boot("", "menu");
+    g().settings.fullscreen = true;
+    g().settings.integer_scaling = true;
+    g().settings.pad[static_cast<size_t>(engine::PadButton::a)] = "rightshoulder";
+    g().settings.pad[static_cast<size_t>(engine::PadButton::x)] = "dpright";
+    g().settings.keys[static_cast<size_t>(engine::Key::space)] = "Right Shift";
+    g().settings.keys[static_cast<size_t>(engine::Key::z)] = "Keypad Enter";
+    auto* service = dynamic_cast<game::LocalGameService*>(world().game_service());
+    ASSERT_TRUE(service);
+    service->set_profile_name(std::string(64, 'W'));
+    Entity& board = world().create(k::options_panel, world().view().left + 100, world().view().top + 40);
+    expect_fits(board, "options board");
+    // Each caption of a control within its cap.
+    RecordingCanvas rec;
+    world().set_canvas(&rec);
+    world().kinds().get(k::options_panel).on.draw(world(), board);
+    world().set_canvas(&canvas);
+    engine::PixelFont font(world().sprites());
+    std::vector<engine::Rect> caps;
+    const engine::SpriteId cap = world().sprite("options_cap");
+    for (const engine::SpriteDraw& d : rec.sprites) {
+        const engine::Sprite& picture = world().sprites().get(cap);
+        if (d.sprite == cap) caps.push_back({d.x, d.y, d.x + picture.width * d.xscale, d.y + picture.height});
+    }
+    ASSERT_GE(caps.size(), 20u);
+    int captions = 0;
+    for (const auto& [d, s] : rec.texts) {
+        engine::Rect b = font.bounds(d, s);
+        for (const engine::Rect& c : caps) {
+            bool on_cap = b.top >= c.top && b.bottom <= c.bottom && b.left < c.right && b.right > c.left;
+            if (!on_cap) continue;
+            ++captions;
+            EXPECT_GE(b.left, c.left + 4) << "\"" << s << "\"";
+            EXPECT_LE(b.right, c.right - 4) << "\"" << s << "\"";
+        }
+    }
+    EXPECT_GE(captions, 20);
+    for (int what : {0, 1}) {  // the lines asking for a key or a pad button
+        board.ident = "1 " + std::to_string(what == 0 ? 9 : 10) + " 4";
+        expect_fits(board, what == 0 ? "asking for a key" : "asking for a pad button");
+    }
+}
+
+// The texts other parts of the game name are these words exactly, whatever else is reworded.
+TEST_F(TextFit, NamedTextsKeepTheirWords) {
+    boot("", "menu");
+    const struct {
+        game::Text text;
+        const char* words;
+    } named[] = {
+        {game::Text::hud_lives, "lives:"},
+        {game::Text::hud_score, "Score:"},
+        {game::Text::hud_coins, "Coins:"},
+        {game::Text::name_nerlo, "NERLO"},
+        {game::Text::name_rummo, "RUMMO"},
+        {game::Text::selected, "Selected"},
+        {game::Text::shop_max, "MAX"},
+        {game::Text::credits_title, "CREDITS"},
+        {game::Text::ta_new_best, "NEW BEST!"},
+        {game::Text::world_cleared, "World {world} cleared"},
+        {game::Text::world_failed, "World {world} failed"},
+    };
+    for (const auto& n : named) EXPECT_EQ(game::text(world(), n.text), n.words) << game::text_name(n.text);
 }
 
 }  // namespace

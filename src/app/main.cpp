@@ -249,6 +249,8 @@ int run(const Options& opt) {
     if (frontend) {
         world.set_canvas(&frontend->canvas());
         world.set_dialogs(&frontend->dialogs());
+        const game::Texts& texts = game::game(world).texts;
+        frontend->dialogs().set_button_labels(texts[game::Text::dialog_ok], texts[game::Text::dialog_cancel]);
     }
     bool sound_out = frontend && !opt.headless;
     if (!sound_out) std::cout << "No audio device: the game runs silently.\n";
@@ -280,6 +282,8 @@ int run(const Options& opt) {
             break;
         engine::RawInput raw;
         if (frontend && !frontend->poll(raw)) break;
+        if (bool full = false; frontend && frontend->take_window_switch(full))
+            game::window_switched(world, full);
         if (replay) raw = replay->input_for(f);
         if (recorder) recorder->write_frame(f, raw);
         world.set_raw_input(raw);

@@ -96,8 +96,9 @@ bool UiSkin::make(SDL_Renderer* renderer) {
     return panel && field && button;
 }
 
-DialogPanel::DialogPanel(Kind kind, std::string_view message, std::string_view text, int id)
-    : kind_(kind), message_(message), text_(text), id_(id), selected_(!text_.empty()) {}
+DialogPanel::DialogPanel(Kind kind, std::string_view message, std::string_view text, int id,
+                         const Labels& labels)
+    : kind_(kind), message_(message), text_(text), labels_(labels), id_(id), selected_(!text_.empty()) {}
 
 bool DialogPanel::wants(const SDL_Event& e) {
     switch (e.type) {
@@ -250,7 +251,7 @@ void DialogPanel::draw(SDL_Renderer* r, TextCache& text, const UiSkin& skin) {
         }
         copy_at(r, skin.button.get(), rect, c);
         SDL_Rect shadow{rect.x + 2, rect.y + 2, rect.w, rect.h};
-        const char* label = b == ok ? "OK" : "Cancel";
+        const std::string& label = b == ok ? labels_.ok : labels_.cancel;
         draw_line(r, text.line(engine::Font::impact, label), shadow, true, {40, 40, 40, 255});
         draw_line(r, text.line(engine::Font::impact, label), rect, true, {255, 255, 255, 255});
     }
@@ -261,7 +262,7 @@ std::string SdlDialogs::prompt(std::string_view message, std::string_view fallba
         std::cout << "Prompt: " << message << "\nAnswer: " << fallback << std::endl;
         return std::string(fallback);
     }
-    DialogPanel panel(DialogPanel::Kind::prompt, message, fallback, 0);
+    DialogPanel panel(DialogPanel::Kind::prompt, message, fallback, 0, labels_);
     SDL_StartTextInput();
     while (!panel.done()) {
         if (!host_.modal_turn(panel)) panel.cancel();
@@ -278,7 +279,8 @@ int SdlDialogs::prompt_async(std::string_view message, std::string_view fallback
         answers_.push_back({id, 1, std::string(fallback)});
         return id;
     }
-    pending_.push_back(std::make_unique<DialogPanel>(DialogPanel::Kind::prompt, message, fallback, id));
+    pending_.push_back(
+        std::make_unique<DialogPanel>(DialogPanel::Kind::prompt, message, fallback, id, labels_));
     SDL_StartTextInput();
     return id;
 }
@@ -307,7 +309,7 @@ void SdlDialogs::message(std::string_view text) {
         std::cout << "Message: " << text << std::endl;
         return;
     }
-    DialogPanel panel(DialogPanel::Kind::message, text, "", 0);
+    DialogPanel panel(DialogPanel::Kind::message, text, "", 0, labels_);
     while (!panel.done()) {
         if (!host_.modal_turn(panel)) panel.cancel();
     }

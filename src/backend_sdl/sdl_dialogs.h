@@ -26,7 +26,10 @@ struct UiSkin {
 class DialogPanel {
 public:
     enum class Kind { prompt, message };
-    DialogPanel(Kind kind, std::string_view message, std::string_view text, int id);
+    struct Labels {
+        std::string ok = "OK", cancel = "Cancel";  // until the game gives its own
+    };
+    DialogPanel(Kind kind, std::string_view message, std::string_view text, int id, const Labels& labels);
 
     // Keys, typed text, the mouse and touches (which arrive as the mouse).
     static bool wants(const SDL_Event& e);
@@ -49,6 +52,7 @@ private:
 
     Kind kind_;
     std::string message_, text_;
+    Labels labels_;
     int id_;
     bool done_ = false, confirmed_ = false;
     // The default starts out selected: typing replaces it, Enter keeps it.
@@ -81,6 +85,9 @@ public:
     int capture_async(Device device) override;
     void open_url(std::string_view url) override;
     bool next_answer(engine::DialogAnswer& out) override;
+    void set_button_labels(std::string_view ok, std::string_view cancel) override {
+        labels_ = {std::string(ok), std::string(cancel)};
+    }
 
     // The asynchronous prompt on screen, if any; the front end feeds it events and draws it.
     DialogPanel* showing() { return pending_.empty() ? nullptr : pending_.front().get(); }
@@ -103,6 +110,7 @@ private:
     std::deque<engine::DialogAnswer> answers_;
     int next_id_ = 1;
     Capture capture_;
+    DialogPanel::Labels labels_;
 };
 
 }  // namespace sdl

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,12 @@ public:
     engine::Dialogs& dialogs() override { return dialogs_; }
     bool queue_audio(const std::vector<int16_t>& samples) override;
     void apply_settings(const engine::Settings& settings) override;
+    bool take_window_switch(bool& fullscreen) override {
+        if (!switched_) return false;
+        fullscreen = *switched_;
+        switched_.reset();
+        return true;
+    }
     bool screenshot(const std::string& path, std::string& error) override;
 
 private:
@@ -118,6 +125,7 @@ private:
     SpriteAtlas atlas_;
     TextCache text_;
     UiSkin skin_;
+    std::optional<bool> switched_;  // the player's own switch of the window, not yet taken
     bool skin_tried_ = false;
     std::unique_ptr<SdlCanvas> canvas_;
     SdlDialogs dialogs_;
@@ -346,8 +354,10 @@ bool SdlFrontend::system_event(const SDL_Event& e) {
             if ((k == SDLK_F11 || alt_enter) && window_) {
                 // The Enter of Alt+Enter is not the game's, even if Alt is let go first.
                 if (alt_enter) suppressed_.set(static_cast<size_t>(Key::enter));
-                if (!e.key.repeat)
-                    set_fullscreen(!(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN));
+                if (!e.key.repeat) {
+                    switched_ = !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN);
+                    set_fullscreen(*switched_);
+                }
                 return true;
             }
             return false;

@@ -27,6 +27,8 @@ public:
     // Blocks until dismissed.
     virtual void message(std::string_view text) = 0;
     virtual void open_url(std::string_view url) = 0;
+    // The words on the dialogs' two buttons, in the game's language.
+    virtual void set_button_labels(std::string_view /*ok*/, std::string_view /*cancel*/) {}
     // Answers of asynchronous prompts ready to be delivered; returns false when there is none.
     virtual bool next_answer(DialogAnswer& out) = 0;
 };

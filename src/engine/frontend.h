@@ -27,6 +27,9 @@ public:
     // Puts the player's settings in force at once: the window or full screen, the scaling and the
     // bindings of keys and pad buttons to the game's keys.
     virtual void apply_settings(const Settings& settings) = 0;
+    // True once after the player switched between the window and full screen with the front end's
+    // own key (F11, Alt+Enter), with the new state in `fullscreen`, so that the settings can follow.
+    virtual bool take_window_switch(bool& /*fullscreen*/) { return false; }
     // Writes the last drawn frame as a PNG; false with a message in `error` on failure.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
 };

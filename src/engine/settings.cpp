@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 3> kTouchNames = {"auto", "on", "off"};
 
 // Section names and the longest binding we keep (a name longer than any key's is junk).
 constexpr std::string_view kSound = "sound", kDisplay = "display", kTouch = "touch", kKeys = "keys",
-                           kPad = "pad";
+                           kPad = "pad", kText = "text";
 constexpr std::size_t kMaxBindingLength = 32;
 
 int read_volume(const IniFile& f, std::string_view key) {
@@ -84,6 +84,9 @@ Settings load_settings(const std::filesystem::path& data_dir) {
     s.effects_volume = read_volume(f, "effects");
     s.fullscreen = read_flag(f, "fullscreen");
     s.integer_scaling = read_flag(f, "integer scaling");
+    s.input_display = read_flag(f, "input display");
+    if (std::string language = f.read_text(kText, "language", s.language); printable(language))
+        s.language = language;
     std::string touch = f.read_text(kTouch, "buttons", "auto");
     for (size_t i = 0; i < kTouchNames.size(); ++i) {
         if (touch == kTouchNames[i]) s.touch = static_cast<TouchButtons>(i);
@@ -102,6 +105,8 @@ bool store_settings(const std::filesystem::path& data_dir, const Settings& s) {
     f.write(kSound, "effects", s.effects_volume);
     f.write(kDisplay, "fullscreen", s.fullscreen ? 1 : 0);
     f.write(kDisplay, "integer scaling", s.integer_scaling ? 1 : 0);
+    f.write(kDisplay, "input display", s.input_display ? 1 : 0);
+    f.write_text(kText, "language", s.language);
     f.write_text(kTouch, "buttons", touch_name(s.touch));
     for (size_t i = 0; i < s.keys.size(); ++i) f.write_text(kKeys, key_name(static_cast<Key>(i)), s.keys[i]);
     for (size_t i = 0; i < s.pad.size(); ++i)

@@ -1,7 +1,7 @@
 #pragma once
-// The player's settings: the volumes, the window, the touch buttons and which key or pad button
-// does each of the game's keys. They live in "settings.ini" beside the save, a file of their own
-// that the game reads at start-up and stores whole after every change.
+// The player's settings: the volumes, the window, the touch buttons, the input display, the texts'
+// language and which key or pad button does each of the game's keys. They live in "settings.ini" beside the
+// save, a file of their own that the game reads at start-up and stores whole after every change.
 //
 // A binding names a physical key or pad button the way the front end knows it ("Left", "Space",
 // "W"; "a", "dpleft"). The game itself only ever sees its own keys (`engine::Key`), so the bindings
@@ -26,6 +26,9 @@ struct Settings {
     bool fullscreen = false;
     bool integer_scaling = false;  // whole multiples of the picture, else fit the window
     TouchButtons touch = TouchButtons::automatic;
+    bool input_display = false;  // the held keys drawn in a corner of every level
+    // The texts' language: the name of a file in the assets' text folder, "en" for English.
+    std::string language = "en";
     std::array<std::string, kKeyCount> keys;
     std::array<std::string, kPadButtonCount> pad;
 

@@ -8,6 +8,7 @@
 #include "game/kinds.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "game/texts.h"
 
 namespace game {
 
@@ -69,9 +70,9 @@ void hud_text(World& w, double x, double y, const std::string& s) {
 void control_draw(World& w, Entity& e) {
     if (!fields(e).ingame) return;
     const Game& g = game(w);
-    hud_text(w, 10, 4, "lives:" + number_text(g.lives));
-    hud_text(w, 500, 4, "Score:" + number_text(g.score));
-    hud_text(w, 1000, 4, "Coins:" + number_text(g.coins));
+    hud_text(w, 10, 4, g.texts[Text::hud_lives] + number_text(g.lives));
+    hud_text(w, 500, 4, g.texts[Text::hud_score] + number_text(g.score));
+    hud_text(w, 1000, 4, g.texts[Text::hud_coins] + number_text(g.coins));
 }
 
 // --- the wipes ---------------------------------------------------------------------------------

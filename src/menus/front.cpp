@@ -14,6 +14,7 @@
 #include "game/level_table.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "game/texts.h"
 #include "menus/time_attack.h"
 
 namespace game {
@@ -103,10 +104,11 @@ void select_draw_end(World& w, Entity& e) {
     }
     // The name below the card and "Selected" above it, each centred on the card so that it stays
     // within the card's width, and clear of the card's frame.
-    draw_menu_text(w, e.x, e.y + 20, Character == 1 ? "NERLO" : "RUMMO", engine::Font::grobold,
-                   engine::HAlign::centre);
+    draw_menu_text(w, e.x, e.y + 20, text(w, Character == 1 ? Text::name_nerlo : Text::name_rummo),
+                   engine::Font::grobold, engine::HAlign::centre);
     if (chosen == Character) {
-        draw_menu_text(w, e.x, e.y - 212, "Selected", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, e.x, e.y - 212, text(w, Text::selected), engine::Font::impact,
+                       engine::HAlign::centre);
     }
 }
 
@@ -222,12 +224,15 @@ void unlock_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
     if (e.image_index == 0) {
-        draw_menu_text(w, cx, e.y + 22, "UNLOCK WORLD " + std::to_string(menu_world(w)) + "?",
+        draw_menu_text(w, cx, e.y + 22,
+                       fill(text(w, Text::unlock_title), {{"world", std::to_string(menu_world(w))}}),
                        engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 82, "10000 coins", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 82, text(w, Text::unlock_price), engine::Font::impact,
+                       engine::HAlign::centre);
     } else {
-        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 70, "Collect 10000#coins first", engine::Font::impact,
+        draw_menu_text(w, cx, e.y + 22, text(w, Text::not_enough), engine::Font::impact,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 70, text(w, Text::unlock_short), engine::Font::impact,
                        engine::HAlign::centre);
     }
 }

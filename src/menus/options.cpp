@@ -1,8 +1,8 @@
 // The options: a board over the title or the paused screen with the two volumes, the window or full
-// screen, the scaling, the touch buttons, the player's name and the bindings of keys and pad
-// buttons to the game's keys. Every change is stored in "settings.ini" at once and put in force by
-// the front end from the next frame on. The name is the local game service's profile name: one name
-// for the service's boards and for two-player games.
+// screen, the scaling, the touch buttons, the player's name, the input display and the bindings of keys and
+// pad buttons to the game's keys. Every change is stored in "settings.ini" at once and put in force by the
+// front end from the next frame on. The name is the local game service's profile name: one name for the
+// service's boards and for two-player games.
 #include "menus/options.h"
 
 #include <algorithm>
@@ -33,8 +33,10 @@ using engine::World;
 
 constexpr double kPanelLeft = 100, kPanelTop = 40;  // in the view
 constexpr int kPanelDepth = -3100;                  // over the paused screen and the service's board
-constexpr double kCapWidth = 128, kCapHeight = 44, kCapScale = 0.8;  // the key cap as drawn
-constexpr double kStep = 44;                                         // a volume's minus and plus
+// The caps of the bindings, and the wider ones of the left column's choices; the cap's picture is
+// 160 pixels wide, stretched to the cap.
+constexpr double kCapWidth = 128, kWideCap = 160, kCapHeight = 44, kCapPicture = 160;
+constexpr double kStep = 44;  // a volume's minus and plus
 
 // What a control does.
 enum class What {
@@ -46,6 +48,7 @@ enum class What {
     scaling,
     touch,
     name,
+    input_display,
     key,
     pad,
     defaults,
@@ -60,29 +63,35 @@ struct Control {
 
 // A row of bindings: the game's key and pad button it stands for (-1 for none on that device).
 struct BindingRow {
-    const char* label;
+    Text label;
     int key, pad;
 };
 constexpr BindingRow kBindings[] = {
-    {"Left", int(Key::left), int(PadButton::dpad_left)},
-    {"Right", int(Key::right), int(PadButton::dpad_right)},
-    {"Up", int(Key::up), int(PadButton::dpad_up)},
-    {"Down", int(Key::down), int(PadButton::dpad_down)},
-    {"Jump", int(Key::space), int(PadButton::a)},
-    {"Run, throw", int(Key::z), int(PadButton::x)},
-    {"Confirm", int(Key::enter), -1},
-    {"Pause", int(Key::escape), int(PadButton::start)},
-    {"Back", -1, int(PadButton::b)},
+    {Text::bind_left, int(Key::left), int(PadButton::dpad_left)},
+    {Text::bind_right, int(Key::right), int(PadButton::dpad_right)},
+    {Text::bind_up, int(Key::up), int(PadButton::dpad_up)},
+    {Text::bind_down, int(Key::down), int(PadButton::dpad_down)},
+    {Text::bind_jump, int(Key::space), int(PadButton::a)},
+    {Text::bind_run, int(Key::z), int(PadButton::x)},
+    {Text::bind_confirm, int(Key::enter), -1},
+    {Text::bind_pause, int(Key::escape), int(PadButton::start)},
+    {Text::bind_back, -1, int(PadButton::b)},
 };
 
 // The left column's rows, and the bindings' columns.
-constexpr double kRowTop = 110, kRowGap = 64, kControlLeft = 290;
+constexpr double kRowTop = 110, kRowGap = 56, kControlLeft = 290;
+constexpr Text kRowLabels[] = {Text::options_music,        Text::options_effects, Text::options_screen,
+                               Text::options_scaling,      Text::options_touch,   Text::options_name,
+                               Text::options_input_display};
+constexpr int kRows = static_cast<int>(std::size(kRowLabels));
 constexpr double kBindTop = 110, kBindGap = 48, kKeyLeft = 660, kPadLeft = 812;
 
 double row(int i) { return kRowTop + kRowGap * i; }
 double bind_row(int i) { return kBindTop + kBindGap * i; }
 
-engine::Rect cap_at(double left, double top) { return {left, top, left + kCapWidth, top + kCapHeight}; }
+engine::Rect cap_at(double left, double top, double width = kCapWidth) {
+    return {left, top, left + width, top + kCapHeight};
+}
 
 std::vector<Control> controls() {
     std::vector<Control> out;
@@ -92,32 +101,24 @@ std::vector<Control> controls() {
     };
     step(What::music_down, What::music_up, 0);
     step(What::effects_down, What::effects_up, 1);
-    out.push_back({What::screen, 0, cap_at(kControlLeft, row(2))});
-    out.push_back({What::scaling, 0, cap_at(kControlLeft, row(3))});
-    out.push_back({What::touch, 0, cap_at(kControlLeft, row(4))});
-    out.push_back({What::name, 0, cap_at(kControlLeft, row(5))});
+    out.push_back({What::screen, 0, cap_at(kControlLeft, row(2), kWideCap)});
+    out.push_back({What::scaling, 0, cap_at(kControlLeft, row(3), kWideCap)});
+    out.push_back({What::touch, 0, cap_at(kControlLeft, row(4), kWideCap)});
+    out.push_back({What::name, 0, cap_at(kControlLeft, row(5), kWideCap)});
+    out.push_back({What::input_display, 0, cap_at(kControlLeft, row(6), kWideCap)});
     for (int i = 0; i < static_cast<int>(std::size(kBindings)); ++i) {
         if (kBindings[i].key >= 0 && kBindings[i].key != int(Key::escape))
             out.push_back({What::key, i, cap_at(kKeyLeft, bind_row(i))});
         if (kBindings[i].pad >= 0) out.push_back({What::pad, i, cap_at(kPadLeft, bind_row(i))});
     }
-    out.push_back({What::defaults, 0, cap_at(kControlLeft, row(6) + 20)});
-    out.push_back({What::back, 0, cap_at(40, row(6) + 20)});
+    out.push_back({What::defaults, 0, cap_at(kControlLeft, row(kRows) + 20, kWideCap)});
+    out.push_back({What::back, 0, cap_at(40, row(kRows) + 20, kWideCap)});
     return out;
 }
 
 LocalGameService* local(World& w) { return dynamic_cast<LocalGameService*>(w.game_service()); }
 
 void coin(World& w) { w.audio().play("sfx_coin", false); }
-
-// Changes the settings, stores them and has the front end put them in force.
-template <typename Change>
-void change(World& w, Change how) {
-    Game& g = game(w);
-    how(g.settings);
-    engine::store_settings(g.data_dir, g.settings);
-    ++g.settings_revision;
-}
 
 // --- what waits for an answer: the name's prompt or a key to bind ------------------------------
 // The entity's ident holds "id what row" while a dialog is open.
@@ -176,26 +177,32 @@ void press(World& w, Entity& e, const Control& c) {
     const int most = Settings::kMaxVolume;
     switch (c.what) {
         case What::music_down:
-            change(w, [](Settings& s) { s.music_volume = std::max(0, s.music_volume - 1); });
+            change_settings(w, [](Settings& s) { s.music_volume = std::max(0, s.music_volume - 1); });
             break;
         case What::music_up:
-            change(w, [&](Settings& s) { s.music_volume = std::min(most, s.music_volume + 1); });
+            change_settings(w, [&](Settings& s) { s.music_volume = std::min(most, s.music_volume + 1); });
             break;
         case What::effects_down:
-            change(w, [](Settings& s) { s.effects_volume = std::max(0, s.effects_volume - 1); });
+            change_settings(w, [](Settings& s) { s.effects_volume = std::max(0, s.effects_volume - 1); });
             break;
         case What::effects_up:
-            change(w, [&](Settings& s) { s.effects_volume = std::min(most, s.effects_volume + 1); });
+            change_settings(w, [&](Settings& s) { s.effects_volume = std::min(most, s.effects_volume + 1); });
             break;
-        case What::screen: change(w, [](Settings& s) { s.fullscreen = !s.fullscreen; }); break;
-        case What::scaling: change(w, [](Settings& s) { s.integer_scaling = !s.integer_scaling; }); break;
+        case What::screen: change_settings(w, [](Settings& s) { s.fullscreen = !s.fullscreen; }); break;
+        case What::scaling:
+            change_settings(w, [](Settings& s) { s.integer_scaling = !s.integer_scaling; });
+            break;
         case What::touch:
-            change(w,
-                   [](Settings& s) { s.touch = static_cast<engine::TouchButtons>((int(s.touch) + 1) % 3); });
+            change_settings(
+                w, [](Settings& s) { s.touch = static_cast<engine::TouchButtons>((int(s.touch) + 1) % 3); });
             break;
         case What::name:
             if (d && local(w))
-                wait_for(e, d->prompt_async("Your name:", local(w)->profile_name()), What::name, 0);
+                wait_for(e, d->prompt_async(text(w, Text::options_name_prompt), local(w)->profile_name()),
+                         What::name, 0);
+            break;
+        case What::input_display:
+            change_settings(w, [](Settings& s) { s.input_display = !s.input_display; });
             break;
         case What::key:
         case What::pad:
@@ -206,7 +213,7 @@ void press(World& w, Entity& e, const Control& c) {
             }
             break;
         case What::defaults:
-            change(w, [](Settings& s) {
+            change_settings(w, [](Settings& s) {
                 Settings fresh;
                 s.keys = fresh.keys;
                 s.pad = fresh.pad;
@@ -239,10 +246,11 @@ void board_dialog(World& w, Entity& e) {
             if (LocalGameService* s = local(w)) s->set_profile_name(a.text);
             break;
         case What::key:
-            change(w, [&](Settings& s) { engine::rebind_key(s, static_cast<Key>(b.key), a.text); });
+            change_settings(w, [&](Settings& s) { engine::rebind_key(s, static_cast<Key>(b.key), a.text); });
             break;
         case What::pad:
-            change(w, [&](Settings& s) { engine::rebind_pad(s, static_cast<PadButton>(b.pad), a.text); });
+            change_settings(
+                w, [&](Settings& s) { engine::rebind_pad(s, static_cast<PadButton>(b.pad), a.text); });
             break;
         default: break;
     }
@@ -258,31 +266,32 @@ void board_focus(World&, const Entity& e, std::vector<engine::FocusTarget>& out)
 }
 
 // A pad button as the player knows it.
-std::string pad_caption(const std::string& name) {
-    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"a", "A"},
-        {"b", "B"},
-        {"x", "X"},
-        {"y", "Y"},
-        {"back", "Back"},
-        {"guide", "Guide"},
-        {"start", "Start"},
-        {"leftstick", "L stick"},
-        {"rightstick", "R stick"},
-        {"leftshoulder", "LB"},
-        {"rightshoulder", "RB"},
-        {"dpup", "D-pad up"},
-        {"dpdown", "D-pad down"},
-        {"dpleft", "D-pad left"},
-        {"dpright", "D-pad right"},
+const std::string& pad_caption(World& w, const std::string& name) {
+    static constexpr std::pair<std::string_view, Text> kNames[] = {
+        {"a", Text::pad_a},
+        {"b", Text::pad_b},
+        {"x", Text::pad_x},
+        {"y", Text::pad_y},
+        {"back", Text::pad_back},
+        {"guide", Text::pad_guide},
+        {"start", Text::pad_start},
+        {"leftstick", Text::pad_leftstick},
+        {"rightstick", Text::pad_rightstick},
+        {"leftshoulder", Text::pad_leftshoulder},
+        {"rightshoulder", Text::pad_rightshoulder},
+        {"dpup", Text::pad_dpup},
+        {"dpdown", Text::pad_dpdown},
+        {"dpleft", Text::pad_dpleft},
+        {"dpright", Text::pad_dpright},
     };
     for (const auto& [id, caption] : kNames) {
-        if (id == name) return std::string(caption);
+        if (id == name) return text(w, caption);
     }
     return name;
 }
 
-// A text centred on `cx` that keeps within `width`: a long one is drawn in the font's smaller size.
+// A text centred on `cx` that keeps within `width`: a long one is drawn smaller, in the first size
+// that fits (a name or a key's name can be long; the smallest size fits anything the caps hold).
 void fitted(World& w, double cx, double y, std::string_view s, double width) {
     engine::TextDraw t;
     t.font = engine::Font::impact;
@@ -290,14 +299,16 @@ void fitted(World& w, double cx, double y, std::string_view s, double width) {
     t.x = cx;
     t.y = y;
     engine::PixelFont font(w.sprites());
-    if (font.line_width(s, engine::PixelFont::pixel(t)) > width) {
-        t.scale = 2.0 / 3;
-        t.y += 4;
+    const double full = font.line_width(s, engine::PixelFont::pixel(t));
+    for (double scale : {1.0, 2.0 / 3, 1.0 / 2, 1.0 / 3}) {
+        t.scale = scale;
+        if (full * scale <= width) break;
     }
-    draw_shadowed(w, t, kShadowGrey, 2, s);
+    t.y += (1 - t.scale) * 12;  // centred on the cap's line
+    draw_shadowed(w, t, kShadowGrey, t.scale < 1 ? 1 : 2, s);
 }
 
-void text(World& w, double x, double y, std::string_view s) {
+void label(World& w, double x, double y, std::string_view s) {
     draw_menu_text(w, x, y, s, engine::Font::impact);
 }
 
@@ -307,36 +318,36 @@ void cap(World& w, const Entity& e, const engine::Rect& r, std::string_view capt
     d.frame = lit ? 1 : 0;
     d.x = e.x + r.left;
     d.y = e.y + r.top;
-    d.xscale = kCapScale;
+    d.xscale = (r.right - r.left) / kCapPicture;
     w.canvas().sprite(d);
-    fitted(w, e.x + (r.left + r.right) / 2, e.y + r.top + 8, caption, kCapWidth - 16);
+    fitted(w, e.x + (r.left + r.right) / 2, e.y + r.top + 8, caption, r.right - r.left - 16);
 }
 
-const char* touch_caption(engine::TouchButtons t) {
+Text touch_caption(engine::TouchButtons t) {
     switch (t) {
-        case engine::TouchButtons::on: return "Always";
-        case engine::TouchButtons::off: return "Never";
+        case engine::TouchButtons::on: return Text::options_touch_on;
+        case engine::TouchButtons::off: return Text::options_touch_off;
         case engine::TouchButtons::automatic: break;
     }
-    return "On touch";
+    return Text::options_touch_auto;
 }
 
 void board_draw(World& w, Entity& e) {
     w.draw_self(e);
     const Settings& s = game(w).settings;
     Waiting at = waiting(e);
-    draw_menu_text(w, e.x + 500, e.y + 24, "OPTIONS", engine::Font::grobold, engine::HAlign::centre);
-    const char* labels[] = {"Music", "Effects", "Screen", "Scaling", "Touch buttons", "Name"};
-    for (int i = 0; i < 6; ++i) text(w, e.x + 40, e.y + row(i) + 8, labels[i]);
-    draw_menu_text(w, e.x + kKeyLeft + kCapWidth / 2, e.y + 70, "Keys", engine::Font::impact,
+    draw_menu_text(w, e.x + 500, e.y + 24, text(w, Text::options_title), engine::Font::grobold,
                    engine::HAlign::centre);
-    draw_menu_text(w, e.x + kPadLeft + kCapWidth / 2, e.y + 70, "Pad", engine::Font::impact,
-                   engine::HAlign::centre);
+    for (int i = 0; i < kRows; ++i) label(w, e.x + 40, e.y + row(i) + 8, text(w, kRowLabels[i]));
+    draw_menu_text(w, e.x + kKeyLeft + kCapWidth / 2, e.y + 70, text(w, Text::options_keys),
+                   engine::Font::impact, engine::HAlign::centre);
+    draw_menu_text(w, e.x + kPadLeft + kCapWidth / 2, e.y + 70, text(w, Text::options_pad),
+                   engine::Font::impact, engine::HAlign::centre);
     for (size_t i = 0; i < std::size(kBindings); ++i) {
-        fitted(w, e.x + 575, e.y + bind_row(static_cast<int>(i)) + 8, kBindings[i].label, 150);
+        fitted(w, e.x + 575, e.y + bind_row(static_cast<int>(i)) + 8, text(w, kBindings[i].label), 150);
     }
-    // Escape always pauses and backs out: shown, never rebound.
-    fitted(w, e.x + kKeyLeft + kCapWidth / 2, e.y + bind_row(7) + 8, "Escape", kCapWidth);
+    // Escape always pauses and backs out: shown by its key's name, never rebound.
+    fitted(w, e.x + kKeyLeft + kCapWidth / 2, e.y + bind_row(7) + 8, engine::kFixedEscape, kCapWidth);
 
     LocalGameService* service = local(w);
     for (const Control& c : controls()) {
@@ -355,19 +366,32 @@ void board_draw(World& w, Entity& e) {
                 w.canvas().sprite(d);
                 break;
             }
-            case What::screen: cap(w, e, r, s.fullscreen ? "Full screen" : "Window", false); break;
-            case What::scaling: cap(w, e, r, s.integer_scaling ? "Whole steps" : "Fit", false); break;
-            case What::touch: cap(w, e, r, touch_caption(s.touch), false); break;
-            case What::name: cap(w, e, r, service ? service->profile_name() : "", lit); break;
-            case What::key:
-                cap(w, e, r, lit ? "Press a key" : s.keys[static_cast<size_t>(kBindings[c.index].key)], lit);
+            case What::screen:
+                cap(w, e, r, text(w, s.fullscreen ? Text::options_full_screen : Text::options_window), false);
                 break;
-            case What::pad:
-                cap(w, e, r, lit ? "Press" : pad_caption(s.pad[static_cast<size_t>(kBindings[c.index].pad)]),
+            case What::scaling:
+                cap(w, e, r, text(w, s.integer_scaling ? Text::options_whole_steps : Text::options_fit),
+                    false);
+                break;
+            case What::touch: cap(w, e, r, text(w, touch_caption(s.touch)), false); break;
+            case What::name: cap(w, e, r, service ? service->profile_name() : "", lit); break;
+            case What::input_display:
+                cap(w, e, r, text(w, s.input_display ? Text::options_shown : Text::options_hidden), false);
+                break;
+            case What::key:
+                cap(w, e, r,
+                    lit ? text(w, Text::options_press_key)
+                        : s.keys[static_cast<size_t>(kBindings[c.index].key)],
                     lit);
                 break;
-            case What::defaults: cap(w, e, r, "Default keys", false); break;
-            case What::back: cap(w, e, r, "Back", false); break;
+            case What::pad:
+                cap(w, e, r,
+                    lit ? text(w, Text::options_press)
+                        : pad_caption(w, s.pad[static_cast<size_t>(kBindings[c.index].pad)]),
+                    lit);
+                break;
+            case What::defaults: cap(w, e, r, text(w, Text::options_defaults), false); break;
+            case What::back: cap(w, e, r, text(w, Text::options_back), false); break;
         }
     }
     double mid = kControlLeft + (kStep + 124) / 2;
@@ -376,10 +400,9 @@ void board_draw(World& w, Entity& e) {
     draw_menu_text(w, e.x + mid, e.y + row(1) + 8, std::to_string(s.effects_volume), engine::Font::impact,
                    engine::HAlign::centre);
     if (at.id >= 0 && (at.what == What::key || at.what == What::pad)) {
-        draw_menu_text(
-            w, e.x + 500, e.y + 590,
-            at.what == What::key ? "Press a key for it, Esc to cancel" : "Press a pad button, Esc to cancel",
-            engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, e.x + 500, e.y + 590,
+                       text(w, at.what == What::key ? Text::options_key_hint : Text::options_pad_hint),
+                       engine::Font::impact, engine::HAlign::centre);
     }
 }
 

@@ -4,6 +4,7 @@
 // paused, so resuming needs no clean-up list.
 #include "menus/overlays.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/dialogs.h"
@@ -14,6 +15,7 @@
 #include "game/kinds.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "game/texts.h"
 #include "menus/options.h"
 
 namespace game {
@@ -27,12 +29,8 @@ using engine::World;
 constexpr const char* kFacebookPage = "https://example.org/nerlo-rummo/facebook";
 constexpr const char* kTwitterPage = "https://example.org/nerlo-rummo/twitter";
 // The four credit lines: the music, its address, the sprite art, its address.
-constexpr const char* kCreditLines[4] = {
-    "Music: the Nerlo & Rummo sound team",
-    "https://example.org/nerlo-rummo/music",
-    "Sprites: the Nerlo & Rummo art team",
-    "https://example.org/nerlo-rummo/art",
-};
+constexpr Text kCreditLines[4] = {Text::credits_music, Text::credits_music_page, Text::credits_art,
+                                  Text::credits_art_page};
 
 constexpr int kOverlayDepth = -1100;  // above the frozen level, below the pause button's wipe
 
@@ -173,16 +171,24 @@ void pausemenu_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 160;
     if (e.image_index == 0) {
-        draw_menu_text(w, cx, e.y + 30, "PAUSED", engine::Font::grobold, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 30, text(w, Text::pause_title), engine::Font::grobold,
+                       engine::HAlign::centre);
         // The entries in the small face, inside their buttons; the inert entry has neither.
-        draw_menu_text(w, cx, e.y + 120, "RESUME", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 192, "RESTART", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 352, "QUIT", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 120, text(w, Text::pause_resume), engine::Font::impact,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 192, text(w, Text::pause_restart), engine::Font::impact,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 352, text(w, Text::pause_quit), engine::Font::impact,
+                       engine::HAlign::centre);
     } else {
-        draw_menu_text(w, cx, e.y + 60, "QUIT TO", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 110, "THE TITLE?", engine::Font::grobold, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 180, "This level's", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 215, "progress is lost", engine::Font::impact, engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 60, text(w, Text::quit_title_1), engine::Font::grobold,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 110, text(w, Text::quit_title_2), engine::Font::grobold,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 180, text(w, Text::quit_warning_1), engine::Font::impact,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 215, text(w, Text::quit_warning_2), engine::Font::impact,
+                       engine::HAlign::centre);
     }
 }
 
@@ -220,32 +226,35 @@ void instructions_held(World& w, Entity& e) {
 // What the game does with the keyboard, a pad and the touch screen.
 struct HelpLine {
     double y;
-    const char* device;
-    const char* what;
+    std::optional<Text> device;  // none on a line that goes on from the one above
+    Text what;
 };
 constexpr HelpLine kHelpLines[] = {
-    {76, "Keys", "Arrows walk. Space jumps, and again in the air."},
-    {112, "", "Hold Z to run, press Z to throw. Esc pauses."},
-    {156, "Pad", "D-pad walks. A jumps, X throws. Start pauses."},
-    {200, "Touch", "The pad walks; the round buttons jump and throw."},
+    {76, Text::help_keys, Text::help_keys_1},
+    {112, std::nullopt, Text::help_keys_2},
+    {156, Text::help_pad, Text::help_pad_1},
+    {200, Text::help_touch, Text::help_touch_1},
 };
 
 void instructions_draw(World& w, Entity& e) {
     w.draw_self(e);
-    draw_menu_text(w, e.x + 540, e.y + 20, "HOW TO PLAY", engine::Font::grobold, engine::HAlign::centre);
+    draw_menu_text(w, e.x + 540, e.y + 20, text(w, Text::help_title), engine::Font::grobold,
+                   engine::HAlign::centre);
     for (const HelpLine& line : kHelpLines) {
-        draw_menu_text(w, e.x + 40, e.y + line.y, line.device, engine::Font::impact);
-        draw_menu_text(w, e.x + 170, e.y + line.y, line.what, engine::Font::impact);
+        if (line.device)
+            draw_menu_text(w, e.x + 40, e.y + line.y, text(w, *line.device), engine::Font::impact);
+        draw_menu_text(w, e.x + 170, e.y + line.y, text(w, line.what), engine::Font::impact);
     }
-    draw_menu_text(w, e.x + 540, e.y + 244, "Tap, Esc or B to close", engine::Font::impact,
+    draw_menu_text(w, e.x + 540, e.y + 244, text(w, Text::close_hint), engine::Font::impact,
                    engine::HAlign::centre);
 }
 
 // --- credits and the link buttons ----------------------------------------------------------------
 
 void credits_draw(World& w, Entity&) {
-    draw_menu_text(w, w.room_width() / 2 - 102, 60, "CREDITS", engine::Font::grobold);
-    for (int i = 0; i < 4; ++i) draw_menu_text(w, 60, 200 + 100 * i, kCreditLines[i], engine::Font::grobold);
+    draw_menu_text(w, w.room_width() / 2 - 102, 60, text(w, Text::credits_title), engine::Font::grobold);
+    for (int i = 0; i < 4; ++i)
+        draw_menu_text(w, 60, 200 + 100 * i, text(w, kCreditLines[i]), engine::Font::grobold);
 }
 
 void goto_credits_released(World& w, Entity&) {

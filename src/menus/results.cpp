@@ -10,6 +10,7 @@
 #include "game/level_table.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "game/texts.h"
 
 namespace game {
 
@@ -136,7 +137,8 @@ void screen_draw_end(World& w, Entity& e) {
     t.y = e.y + 35;
     t.halign = engine::HAlign::centre;
     t.valign = engine::VAlign::middle;
-    std::string title = "World " + std::to_string(s.world) + (s.cleared ? " cleared" : " failed");
+    std::string title = fill(text(w, s.cleared ? Text::world_cleared : Text::world_failed),
+                             {{"world", std::to_string(s.world)}});
     draw_shadowed(w, t, kShadowGrey, 2, title);
 }
 

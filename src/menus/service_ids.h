@@ -5,21 +5,23 @@
 #include <array>
 #include <string_view>
 
+#include "game/texts.h"
+
 namespace game::service {
 
 struct Entry {
     std::string_view id;
-    std::string_view title;
+    Text title;
 };
 
 inline constexpr int kWorldBoards = 5;
 // Worlds 1 to 5, in order.
 inline constexpr std::array<Entry, kWorldBoards> kLeaderboards = {{
-    {"nr.board.world1", "World 1"},
-    {"nr.board.world2", "World 2"},
-    {"nr.board.world3", "World 3"},
-    {"nr.board.world4", "World 4"},
-    {"nr.board.world5", "World 5"},
+    {"nr.board.world1", Text::board_world1},
+    {"nr.board.world2", Text::board_world2},
+    {"nr.board.world3", Text::board_world3},
+    {"nr.board.world4", Text::board_world4},
+    {"nr.board.world5", Text::board_world5},
 }};
 
 // In the order they are reported; the conditions are in service_buttons.cpp, row for row.
@@ -38,17 +40,17 @@ enum Achievement {
     kAchievementCount
 };
 inline constexpr std::array<Entry, kAchievementCount> kAchievements = {{
-    {"nr.ach.world1_cleared", "World 1 cleared"},
-    {"nr.ach.world2_cleared", "World 2 cleared"},
-    {"nr.ach.world3_cleared", "World 3 cleared"},
-    {"nr.ach.world4_cleared", "World 4 cleared"},
-    {"nr.ach.coins_100", "100 coins"},
-    {"nr.ach.coins_1000", "1000 coins"},
-    {"nr.ach.coins_5000", "5000 coins"},
-    {"nr.ach.coins_20000", "20000 coins"},
-    {"nr.ach.first_jump_upgrade", "First jump upgrade"},
-    {"nr.ach.first_run_upgrade", "First run upgrade"},
-    {"nr.ach.upgrade_maxed", "An upgrade maxed"},
+    {"nr.ach.world1_cleared", Text::ach_world1_cleared},
+    {"nr.ach.world2_cleared", Text::ach_world2_cleared},
+    {"nr.ach.world3_cleared", Text::ach_world3_cleared},
+    {"nr.ach.world4_cleared", Text::ach_world4_cleared},
+    {"nr.ach.coins_100", Text::ach_coins_100},
+    {"nr.ach.coins_1000", Text::ach_coins_1000},
+    {"nr.ach.coins_5000", Text::ach_coins_5000},
+    {"nr.ach.coins_20000", Text::ach_coins_20000},
+    {"nr.ach.first_jump_upgrade", Text::ach_first_jump_upgrade},
+    {"nr.ach.first_run_upgrade", Text::ach_first_run_upgrade},
+    {"nr.ach.upgrade_maxed", Text::ach_upgrade_maxed},
 }};
 
 }  // namespace game::service

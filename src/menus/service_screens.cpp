@@ -58,7 +58,7 @@ void panel_released(World& w, Entity& e) {
     w.audio().play("sfx_coin", false);
     engine::Dialogs* d = w.dialogs();
     if (on_name(w, e) && d && local(w)) {
-        e.ident = std::to_string(d->prompt_async("Name your profile:", local(w)->profile_name()));
+        e.ident = std::to_string(d->prompt_async(text(w, Text::profile_prompt), local(w)->profile_name()));
         return;
     }
     w.destroy(e);
@@ -95,22 +95,23 @@ void draw_achievements(World& w, Entity& e, const LocalGameService* s) {
         d.x = e.x + 48;
         d.y = row - 2;
         w.canvas().sprite(d);
-        text_at(w, e.x + 110, row + 8, std::string(entry.title), engine::Font::impact);
-        std::string when = day != 0 ? LocalGameService::day_text(day) : "locked";
+        text_at(w, e.x + 110, row + 8, text(w, entry.title), engine::Font::impact);
+        std::string when = day != 0 ? LocalGameService::day_text(day) : text(w, Text::achievement_locked);
         text_at(w, e.x + 950, row + 8, when, engine::Font::impact, engine::HAlign::right);
     }
 }
 
 void draw_leaderboards(World& w, Entity& e, const LocalGameService* s) {
-    text_at(w, e.x + 60, e.y + 130, "World", engine::Font::impact);
-    text_at(w, e.x + 620, e.y + 130, "Best", engine::Font::impact, engine::HAlign::right);
-    text_at(w, e.x + 950, e.y + 130, "Set on", engine::Font::impact, engine::HAlign::right);
+    text_at(w, e.x + 60, e.y + 130, text(w, Text::boards_world), engine::Font::impact);
+    text_at(w, e.x + 620, e.y + 130, text(w, Text::boards_best), engine::Font::impact, engine::HAlign::right);
+    text_at(w, e.x + 950, e.y + 130, text(w, Text::boards_set_on), engine::Font::impact,
+            engine::HAlign::right);
     for (int i = 0; i < service::kWorldBoards; ++i) {
         const service::Entry& entry = service::kLeaderboards[static_cast<size_t>(i)];
         double row = e.y + 190 + 70 * i;
         double best = s ? s->best_score(entry.id) : 0;
         int day = s ? s->best_set_on(entry.id) : 0;
-        text_at(w, e.x + 60, row, std::string(entry.title), engine::Font::grobold);
+        text_at(w, e.x + 60, row, text(w, entry.title), engine::Font::grobold);
         text_at(w, e.x + 620, row, number_text(best), engine::Font::grobold, engine::HAlign::right);
         text_at(w, e.x + 950, row + 6, day != 0 ? LocalGameService::day_text(day) : "-", engine::Font::impact,
                 engine::HAlign::right);
@@ -121,15 +122,15 @@ void panel_draw(World& w, Entity& e) {
     w.draw_self(e);
     const LocalGameService* s = local(w);
     bool boards = e.image_index >= 1;
-    text_at(w, e.x + 500, e.y + 24, boards ? "LEADERBOARDS" : "ACHIEVEMENTS", engine::Font::grobold,
-            engine::HAlign::centre);
+    text_at(w, e.x + 500, e.y + 24, text(w, boards ? Text::leaderboards_title : Text::achievements_title),
+            engine::Font::grobold, engine::HAlign::centre);
     if (s) text_at(w, e.x + 950, e.y + 30, s->profile_name(), engine::Font::impact, engine::HAlign::right);
     if (boards) {
         draw_leaderboards(w, e, s);
     } else {
         draw_achievements(w, e, s);
     }
-    text_at(w, e.x + 500, e.y + 596, "Tap, Esc or B to close", engine::Font::impact, engine::HAlign::centre);
+    text_at(w, e.x + 500, e.y + 596, text(w, Text::close_hint), engine::Font::impact, engine::HAlign::centre);
 }
 
 // --- service_toast ------------------------------------------------------------------------------
@@ -144,11 +145,11 @@ void toast_draw_screen(World& w, Entity& e) {
     d.x = e.x;
     d.y = e.y;
     w.canvas().sprite(d);
-    draw_menu_text(w, e.x + 240, e.y + 18, "ACHIEVEMENT UNLOCKED", engine::Font::impact,
+    draw_menu_text(w, e.x + 240, e.y + 18, text(w, Text::achievement_unlocked), engine::Font::impact,
                    engine::HAlign::centre);
     for (const service::Entry& entry : service::kAchievements) {
         if (entry.id == e.ident) {
-            draw_menu_text(w, e.x + 240, e.y + 58, std::string(entry.title), engine::Font::impact,
+            draw_menu_text(w, e.x + 240, e.y + 58, text(w, entry.title), engine::Font::impact,
                            engine::HAlign::centre);
         }
     }

@@ -13,6 +13,7 @@
 #include "game/kinds.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "game/texts.h"
 
 namespace game {
 
@@ -66,7 +67,7 @@ void button_draw_end(World& w, Entity& e) {
     t.font = engine::Font::grobold;
     t.x = e.x + 98;
     t.y = e.y + 13;
-    draw_shadowed(w, t, kShadowGrey, 2, price > 0 ? number_text(price) : std::string("MAX"));
+    draw_shadowed(w, t, kShadowGrey, 2, price > 0 ? number_text(price) : text(w, Text::shop_max));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void mark_stale(World& w) {
     if (!t.best) return;
     t.best->stale = true;
     store_best_run(t.save_dir, w.room_def(t.room).name, *t.best);
-    say(w, "The best run no longer reaches the goal: the level has changed. Its ghost is shown no more.");
+    say(w, text(w, Text::ta_stale));
 }
 
 void step_ghost(World& w) {
@@ -120,7 +120,7 @@ void finish_attempt(World& w) {
     t.best = run;
     t.new_best = true;
     if (!t.save_dir.empty() && !store_best_run(t.save_dir, w.room_def(t.room).name, run))
-        say(w, "The best run could not be stored.");
+        say(w, text(w, Text::ta_not_stored));
 }
 
 void input_filter(World& w, engine::RawInput& raw) {
@@ -187,7 +187,7 @@ void draw_clock(World& w) {
     draw_menu_text(w, w.view().width / 2, 50, time_text(shown, w.frame_rate()), engine::Font::grobold,
                    engine::HAlign::centre);
     if (t.watching)
-        draw_menu_text(w, w.view().width / 2, 110, "THE BEST RUN", engine::Font::impact,
+        draw_menu_text(w, w.view().width / 2, 110, text(w, Text::ta_best_run), engine::Font::impact,
                        engine::HAlign::centre);
 }
 
@@ -200,14 +200,14 @@ void draw_message(World& w) {
 
 // The held directions, jump and run as small keys in the bottom left corner.
 void draw_input_display(World& w) {
-    if (!game(w).input_display || !w.any(k::player)) return;
+    if (!game(w).settings.input_display || !w.any(k::player)) return;
     const engine::InputState& in = w.input();
     int pad = in.first_pad();
     auto pad_held = [&](engine::PadButton b) { return pad >= 0 && in.pad_held(pad, b); };
     struct Cap {
         double x, y;
         bool held;
-        const char* label;
+        std::string_view label;
     };
     const double left = 20, bottom = w.view().height - 20 - 48;
     const Cap caps[] = {
@@ -215,8 +215,9 @@ void draw_input_display(World& w) {
         {left, bottom, in.held(Key::left) || pad_held(engine::PadButton::dpad_left), "<"},
         {left + 52, bottom, in.held(Key::down) || pad_held(engine::PadButton::dpad_down), "v"},
         {left + 104, bottom, in.held(Key::right) || pad_held(engine::PadButton::dpad_right), ">"},
-        {left + 176, bottom, in.held(Key::space) || pad_held(engine::PadButton::a), "J"},
-        {left + 228, bottom, in.held(Key::z), "R"},
+        {left + 176, bottom, in.held(Key::space) || pad_held(engine::PadButton::a),
+         text(w, Text::ta_key_jump)},
+        {left + 228, bottom, in.held(Key::z), text(w, Text::ta_key_run)},
     };
     for (const Cap& c : caps) {
         engine::SpriteDraw d;
@@ -283,19 +284,19 @@ void results_draw(World& w, Entity& e) {
     TimeAttack& t = ta(w);
     const int rate = w.frame_rate();
     const double cx = e.x + kPanelWidth / 2;
-    std::string title = t.watching ? "THE BEST RUN" : t.new_best ? "NEW BEST!" : "FINISHED";
-    draw_menu_text(w, cx, e.y + 30, title, engine::Font::grobold, engine::HAlign::centre);
-    draw_menu_text(w, e.x + 60, e.y + 110, "Time", engine::Font::impact);
+    Text title = t.watching ? Text::ta_best_run : t.new_best ? Text::ta_new_best : Text::ta_finished;
+    draw_menu_text(w, cx, e.y + 30, text(w, title), engine::Font::grobold, engine::HAlign::centre);
+    draw_menu_text(w, e.x + 60, e.y + 110, text(w, Text::ta_time), engine::Font::impact);
     draw_menu_text(w, e.x + 540, e.y + 110, time_text(t.finish, rate), engine::Font::impact,
                    engine::HAlign::right);
-    draw_menu_text(w, e.x + 60, e.y + 160, "Best", engine::Font::impact);
+    draw_menu_text(w, e.x + 60, e.y + 160, text(w, Text::ta_best), engine::Font::impact);
     long best = t.best ? t.best->frames : -1;
     draw_menu_text(w, e.x + 540, e.y + 160, best >= 0 ? time_text(best, rate) : "-", engine::Font::impact,
                    engine::HAlign::right);
-    draw_menu_text(w, e.x + 60, e.y + 210, "Difference", engine::Font::impact);
+    draw_menu_text(w, e.x + 60, e.y + 210, text(w, Text::ta_difference), engine::Font::impact);
     std::string diff = t.previous_best >= 0 ? difference_text(t.finish, t.previous_best, rate) : "-";
     draw_menu_text(w, e.x + 540, e.y + 210, diff, engine::Font::impact, engine::HAlign::right);
-    const char* labels[] = {"RETRY", "WATCH", "LEAVE"};
+    const Text labels[] = {Text::ta_retry, Text::ta_watch, Text::ta_leave};
     for (int i = 0; i < 3; ++i) {
         engine::SpriteDraw d;
         d.sprite = w.sprite("ta_button");
@@ -304,7 +305,7 @@ void results_draw(World& w, Entity& e) {
         d.y = e.y + kButtonTop;
         d.alpha = i == 1 && !can_watch(w) ? 0.35 : 1;
         w.canvas().sprite(d);
-        draw_menu_text(w, d.x + kButtonWidth / 2, d.y + 14, labels[i], engine::Font::impact,
+        draw_menu_text(w, d.x + kButtonWidth / 2, d.y + 14, text(w, labels[i]), engine::Font::impact,
                        engine::HAlign::centre);
     }
 }
@@ -330,7 +331,7 @@ void level_draw(World& w, Entity& e) {
     int level = fields(e).resume;
     int world = levels::world_of_level(level);
     if (level == levels::first_level(world))
-        draw_menu_text(w, w.room_width() / 2, e.y - 44, "TIME ATTACK", engine::Font::impact,
+        draw_menu_text(w, w.room_width() / 2, e.y - 44, text(w, Text::ta_title), engine::Font::impact,
                        engine::HAlign::centre);
     std::string label = std::to_string(world) + "-" + std::to_string(level - levels::first_level(world) + 1);
     draw_menu_text(w, e.x + kButtonWidth * kLevelScale / 2, e.y + 8, label, engine::Font::impact,
@@ -364,7 +365,7 @@ void start_time_attack(World& w, int room) {
     t.watching = false;
     std::string problem;
     t.best = read_best_run(t.save_dir, w.room_def(room).name, problem);
-    if (!problem.empty()) say(w, "The best run is garbled and is ignored.");
+    if (!problem.empty()) say(w, text(w, Text::ta_garbled));
     if (!problem.empty()) std::cerr << problem << "\n";
 }
 

@@ -10,6 +10,7 @@
 #include "game/level_table.h"
 #include "game/save_file.h"
 #include "game/text.h"
+#include "game/texts.h"
 #include "player/player.h"
 
 namespace game {
@@ -139,12 +140,14 @@ void offer_draw(World& w, Entity& e) {
     w.draw_self(e);
     double cx = e.x + 174;
     if (e.image_index == 0) {
-        draw_menu_text(w, cx, e.y + 22, "CONTINUE?", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 82, "1000 coins to play on", engine::Font::impact,
+        draw_menu_text(w, cx, e.y + 22, text(w, Text::continue_title), engine::Font::impact,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 82, text(w, Text::continue_price), engine::Font::impact,
                        engine::HAlign::centre);
     } else {
-        draw_menu_text(w, cx, e.y + 22, "NOT ENOUGH", engine::Font::impact, engine::HAlign::centre);
-        draw_menu_text(w, cx, e.y + 70, "Collect 1000#coins first", engine::Font::impact,
+        draw_menu_text(w, cx, e.y + 22, text(w, Text::not_enough), engine::Font::impact,
+                       engine::HAlign::centre);
+        draw_menu_text(w, cx, e.y + 70, text(w, Text::continue_short), engine::Font::impact,
                        engine::HAlign::centre);
     }
 }

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -133,9 +134,16 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     SaveFile::tidy(o.data_dir);
     Game& g = game(w);
     g.touch_always = o.touch;
+    g.settings_dir = o.data_dir;
     g.settings = engine::load_settings(o.data_dir);
+    // The command line shows the input display for this run, as though the player had switched it on.
+    if (o.input_display) g.settings.input_display = true;
+    {
+        std::vector<std::string> problems;
+        g.texts = Texts::load(o.asset_dir / kTextDir, g.settings.language, problems);
+        for (const std::string& p : problems) std::cerr << p << "\n";
+    }
     g.frame_skip = o.frame_skip;
-    g.input_display = o.input_display;
     g.time_attack.make_ghost = [world = &w](int room, const std::string& replay) -> std::unique_ptr<Ghost> {
         return std::make_unique<WorldGhost>(*world, room, replay);
     };
