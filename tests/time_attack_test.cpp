@@ -296,6 +296,68 @@ TEST_F(TimeAttack, APausedRaceHoldsItsGhost) {
 }
 
 // Only a faster run replaces the best; a slower or equal one leaves the file as it was.
+// An attempt begun again while keys are held (after a death) plays as a fresh start with them held
+// does: its first frame reads them as just pressed, as a replay of it played from nothing reads
+// them, so the jump held through the death is a jump at once.
+TEST_F(TimeAttack, AnAttemptBegunWithKeysHeldReadsThemAsPressed) {
+    const std::initializer_list<engine::Key> held = {engine::Key::space, engine::Key::right};
+    auto heights = [&](std::vector<double>& out) {
+        for (int i = 0; i < 40; ++i) {
+            frame(held);
+            ASSERT_TRUE(player());
+            out.push_back(player()->y);
+        }
+    };
+    std::vector<double> fresh, again;
+    boot("", "menuworld1");
+    race(world().find_room("hd_level"));
+    heights(fresh);
+    boot("", "menuworld1");
+    race(world().find_room("hd_level"));
+    frames(5, held);
+    const int entries = ta().entries;
+    world().create(game::k::player_death, player()->x, player()->y);
+    frame(held);
+    ASSERT_EQ(ta().entries, entries + 1) << "the death began the attempt again";
+    heights(again);
+    EXPECT_LT(fresh[20], fresh[0]) << "the fresh start jumps";
+    EXPECT_EQ(again, fresh);
+}
+
+// Remembers the texts drawn.
+class TextsDrawn final : public engine::NullCanvas {
+public:
+    void text(const engine::TextDraw&, std::string_view s) override { drawn.emplace_back(s); }
+    std::vector<std::string> drawn;
+};
+
+// A run checked from its file (--time-attack with --replay) finishes, but beats no best: nothing is
+// kept, and its results panel claims no record.
+TEST_F(TimeAttack, ACheckedRunClaimsNoRecord) {
+    game::SessionOptions o;
+    o.asset_dir = NR_ASSET_DIR;
+    o.data_dir = data_dir;
+    o.time_attack = "1";
+    o.verify = true;
+    std::vector<std::string> errors;
+    session = game::Session::create(o, errors);
+    ASSERT_TRUE(session) << errors.front();
+    session->start();
+    play(first_level_run());
+    ASSERT_GT(ta().finish, 0);
+    for (int i = 0; i < 600 && !world().any(game::k::ta_results); ++i) frame();
+    engine::Entity* panel = world().first(game::k::ta_results);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(ta().new_best);
+    TextsDrawn texts;
+    world().set_canvas(&texts);
+    world().kinds().get(game::k::ta_results).on.draw(world(), *panel);
+    world().set_canvas(&canvas);
+    ASSERT_FALSE(texts.drawn.empty());
+    EXPECT_EQ(texts.drawn.front(), "FINISHED");
+    EXPECT_FALSE(std::filesystem::exists(best_file()));
+}
+
 TEST_F(TimeAttack, OnlyAFasterRunReplacesTheBest) {
     long run_frames = 0;
     {

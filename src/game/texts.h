@@ -55,7 +55,7 @@ namespace game {
     X(pad_rightstick) X(pad_leftshoulder) X(pad_rightshoulder) X(pad_dpup) X(pad_dpdown)               \
     X(pad_dpleft) X(pad_dpright)                                                                       \
     /* the time attack */                                                                              \
-    X(ta_title) X(ta_best_run) X(ta_new_best) X(ta_finished) X(ta_checked) X(ta_time) X(ta_best)       \
+    X(ta_title) X(ta_best_run) X(ta_new_best) X(ta_finished) X(ta_time) X(ta_best)       \
     X(ta_difference) X(ta_retry) X(ta_watch) X(ta_leave) X(ta_key_jump) X(ta_key_run)                  \
     X(ta_stale) X(ta_not_stored) X(ta_garbled)                                                         \
     /* the buttons of the game's own dialogs */                                                        \

@@ -79,6 +79,8 @@ struct TimeAttack {
     long finish = -1;                // the timer at the goal, -1 before it
     long finish_tick = -1;
     bool kept = false;  // the finished attempt has been weighed against the best
+    // A run being checked from its file: raced against no best, so it neither keeps nor claims one.
+    bool checking = false;
     bool new_best = false;
     int entries = 0;        // attempts begun (a death begins another)
     bool watching = false;  // the best run is being played back in the normal view

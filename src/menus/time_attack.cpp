@@ -113,7 +113,7 @@ void finish_attempt(World& w) {
     if (t.watching || !t.recorder) return;
     std::string error;
     t.recorder->finish(error);
-    if (t.previous_best >= 0 && t.finish >= t.previous_best) return;
+    if (t.checking || (t.previous_best >= 0 && t.finish >= t.previous_best)) return;
     BestRun run;
     run.frames = t.finish;
     run.replay = t.recording->str();

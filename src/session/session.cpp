@@ -198,8 +198,10 @@ void Session::start() {
         start_time_attack(*world_, first_room_);
         // A run being checked races no ghost and keeps nothing.
         if (!time_attack_keeps_best_) {
-            game(*world_).time_attack.save_dir.clear();
-            game(*world_).time_attack.best.reset();
+            TimeAttack& t = game(*world_).time_attack;
+            t.save_dir.clear();
+            t.best.reset();
+            t.checking = true;
         }
     }
     world_->start(first_room_);
