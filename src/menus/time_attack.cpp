@@ -161,7 +161,7 @@ void input_filter(World& w, engine::RawInput& raw) {
 
 void draw_ghost(World& w) {
     TimeAttack& t = ta(w);
-    if (!t.ghost) return;
+    if (!t.ghost || w.any(k::ta_results)) return;  // the results panel stands over the race
     const Entity* p = t.ghost->player();
     if (!p || !p->visible || p->sprite == engine::kNoSprite) return;
     engine::SpriteDraw d;
