@@ -200,6 +200,25 @@ TEST_F(TextFit, TheOptionsBoard) {
     }
 }
 
+// A translation's letters beyond ASCII are one '?' each, measured as drawn.
+TEST_F(TextFit, ALetterTheFontLacksIsOneQuestionMark) {
+    boot("", "menu");
+    engine::PixelFont font(world().sprites());
+    engine::TextDraw d;
+    for (const char* s : {"Sch\xC3\xB6n", "\xE2\x82\xAC 5", "\xF0\x9F\x99\x82!"}) {
+        std::string ascii;
+        for (const char* c = s; *c; ++c) {
+            if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
+                ascii += static_cast<unsigned char>(*c) < 0x80 ? *c : '?';
+        }
+        EXPECT_EQ(font.bounds(d, s).right, font.bounds(d, ascii).right) << ascii;
+        int glyphs = 0;
+        font.layout(d, s, [&](const engine::SpriteDraw&) { ++glyphs; });
+        EXPECT_EQ(glyphs, static_cast<int>(ascii.size()) -
+                              static_cast<int>(std::count(ascii.begin(), ascii.end(), ' ')));
+    }
+}
+
 // The texts other parts of the game name are these words exactly, whatever else is reworded.
 TEST_F(TextFit, NamedTextsKeepTheirWords) {
     boot("", "menu");

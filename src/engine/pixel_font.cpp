@@ -14,6 +14,10 @@ constexpr double kImpactPixel = 3, kGroboldPixel = 4;
 
 bool inked(uint32_t rgba) { return (rgba & 0xFF) != 0; }
 
+// The second and later bytes of a UTF-8 character: the font has no glyph for the character, which
+// is drawn as one '?' for its first byte.
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
 
 PixelFont::PixelFont(const SpriteBank& bank) {
@@ -49,7 +53,9 @@ int PixelFont::advance(char c) const {
 double PixelFont::line_width(std::string_view line, double pixel) const {
     if (!loaded() || line.empty()) return 0;
     int w = 0;
-    for (char c : line) w += advance(c);
+    for (char c : line) {
+        if (!continuation(c)) w += advance(c);
+    }
     return (w - kGap) * pixel;
 }
 
@@ -97,6 +103,7 @@ void PixelFont::layout(const TextDraw& d, std::string_view s,
         x = std::floor(x + 0.5);
         double y = std::floor(top + 0.5);
         for (char c : line) {
+            if (continuation(c)) continue;
             if (c < kFirst || c > kLast) c = '?';
             if (c != ' ') {
                 g.frame = c - kFirst;

@@ -24,6 +24,7 @@ public:
     bool loaded() const { return sprite_ != kNoSprite; }
     // Screen pixels per font pixel for a text drawn as `d` says.
     static double pixel(const TextDraw& d);
+    // A character the font lacks (one of UTF-8's beyond ASCII, say) is drawn as one '?'.
     // The box the text covers when drawn as `d` says ('#' breaks the line), in the coordinates of
     // `d`; empty at `d`'s position for an empty text.
     Rect bounds(const TextDraw& d, std::string_view s) const;
