@@ -324,6 +324,36 @@ TEST_F(TimeAttack, AnAttemptBegunWithKeysHeldReadsThemAsPressed) {
     EXPECT_EQ(again, fresh);
 }
 
+// Counts the ghost's draws: the player's picture tinted as only the ghost is.
+class GhostDraws final : public engine::NullCanvas {
+public:
+    void sprite(const engine::SpriteDraw& d) override { count += d.blend == 0xB0D0FF ? 1 : 0; }
+    int count = 0;
+};
+
+// The ghost races beside the player, and the results panel, once up, stands over the race alone.
+TEST_F(TimeAttack, TheGhostIsNotDrawnOverTheResultsPanel) {
+    boot("", "menuworld1");
+    race(world().find_room("hd_level"));
+    play(first_level_run());
+    frame();  // kept as the best
+    boot("", "menuworld1");
+    race(world().find_room("hd_level"));
+    ASSERT_TRUE(ta().ghost);
+    GhostDraws ghost;
+    world().set_canvas(&ghost);
+    play(first_level_run());
+    EXPECT_GT(ghost.count, 1000) << "drawn beside the player in the race";
+    world().set_canvas(&canvas);
+    for (int i = 0; i < 600 && !world().any(game::k::ta_results); ++i) frame();
+    ASSERT_TRUE(world().any(game::k::ta_results));
+    ghost.count = 0;
+    world().set_canvas(&ghost);
+    frame();
+    world().set_canvas(&canvas);
+    EXPECT_EQ(ghost.count, 0);
+}
+
 // Remembers the texts drawn.
 class TextsDrawn final : public engine::NullCanvas {
 public:
