@@ -57,7 +57,7 @@ WORLD_EXTRAS = {1: ["kong", "turtle", "plant_idle", "bee", "mole_idle"],
                 2: ["beetle", "scorpion", "vulture"],
                 3: ["yeti", "snowman", "boar"],
                 4: ["golem", "t_rex", "pterosautio", "miner"],
-                5: ["alienbeige"]}
+                5: ["alienbeige", "alienrosa"]}
 FLIERS = {"bee", "vulture", "pterosautio"}
 EXTRA_CHARS = "HJKMN"
 EXTRAS_PER_LEVEL = 3
