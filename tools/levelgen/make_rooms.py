@@ -13,10 +13,10 @@ import random
 from pathlib import Path
 
 import designed
-from worlds import world1, world2, world3, world5
+from worlds import world1, world2, world3, world4, world5
 
 # The world modules with designed levels, by world. A new world's module joins here.
-DESIGNED_WORLDS = {1: world1, 2: world2, 3: world3, 5: world5}
+DESIGNED_WORLDS = {1: world1, 2: world2, 3: world3, 4: world4, 5: world5}
 
 ROOMS = Path(__file__).resolve().parents[2] / "assets" / "rooms"
 CELL = 64
