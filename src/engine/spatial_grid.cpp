@@ -29,20 +29,11 @@ std::vector<GridEntry>& SpatialGrid::entries_of(Cell& cell, KindId kind) {
 void SpatialGrid::refile(Entity& e, const Rect& box) {
     int c0, r0, c1, r1;
     cells_of(box, c0, r0, c1, r1);
-    if (c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_) {
-        for (int row = r0; row <= r1; ++row) {
-            for (int col = c0; col <= c1; ++col) {
-                for (GridEntry& g : entries_of(cells_[cell_index(row, col)], e.kind)) {
-                    if (g.entity == &e) g.box = box;
-                }
-            }
-        }
-        return;
-    }
+    if (c0 == e.c0_ && r0 == e.r0_ && c1 == e.c1_ && r1 == e.r1_) return;  // moved within its cells
     remove(e);
     for (int row = r0; row <= r1; ++row) {
         for (int col = c0; col <= c1; ++col) {
-            entries_of(cells_[cell_index(row, col)], e.kind).push_back({box, &e});
+            entries_of(cells_[cell_index(row, col)], e.kind).push_back({&e});
         }
     }
     e.c0_ = c0;

@@ -1,10 +1,9 @@
 #pragma once
 // A uniform grid over the room that files every entity by its collision box (or its position, when
 // it has no box), active or not, so that a query or an activation costs what lies near it, not what
-// the room holds. Entities outside the room are filed in the border cells. Each cell keeps the boxes
-// beside the entities, so a query rejects what it misses without touching the entity, and keeps them
-// in one list per kind, so a query for one class passes over a crowd of another without looking at
-// any of it.
+// the room holds. Entities outside the room are filed in the border cells. Each cell keeps its
+// entities in one list per kind, so a query for one class passes over a crowd of another without
+// looking at any of it.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -16,8 +15,9 @@ namespace engine {
 
 struct Entity;
 
+// An entity filed in a cell. Its box is the one it was filed with, kept by the entity itself, so that
+// an entity that moves within its cells is refiled without looking for it among a crowd.
 struct GridEntry {
-    Rect box;
     Entity* entity;
 };
 
@@ -27,8 +27,9 @@ public:
     static constexpr double kMaxSide = 1 << 20;  // pixels along a side that the grid covers at most
 
     void reset(double room_width, double room_height);
-    // Files the entity under `box`, its collision box or the point where it stands, in the list of
-    // its kind. An entity that changes kind is removed first (under its old kind) and filed again.
+    // Files the entity under `box`, its collision box or the point where it stands (which the entity
+    // keeps), in the list of its kind. An entity that changes kind is removed first (under its old
+    // kind) and filed again.
     void refile(Entity& e, const Rect& box);
     void remove(Entity& e);
 

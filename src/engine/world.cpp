@@ -490,7 +490,7 @@ void World::activate_region(const Rect& r) {
     grid_.visit(r, [&](const GridEntry& g) {
         Entity& e = *g.entity;
         if (e.active_) return;
-        bool inside = e.has_box_ ? r.overlaps(g.box) : r.contains(g.box.left, g.box.top);
+        bool inside = e.has_box_ ? r.overlaps(e.box_) : r.contains(e.box_.left, e.box_.top);
         if (inside) set_active(e, true);
     });
 }
@@ -581,7 +581,7 @@ void World::all_meeting(const Entity& e, double dx, double dy, KindId cls, std::
     if (r.empty()) return;
     uint32_t stamp = ++stamp_;
     grid_.visit(r, member_of(cls), [&](const GridEntry& g) {
-        if (!r.overlaps(g.box)) return;
+        if (!r.overlaps(g.entity->box_)) return;
         Entity& o = *g.entity;
         if (o.stamp_ == stamp) return;
         o.stamp_ = stamp;
@@ -596,7 +596,7 @@ Entity* World::meeting(const Entity& e, double dx, double dy, KindId cls) {
     if (r.empty()) return nullptr;
     Entity* best = nullptr;
     grid_.visit(r, member_of(cls), [&](const GridEntry& g) {
-        if (!r.overlaps(g.box)) return;
+        if (!r.overlaps(g.entity->box_)) return;
         Entity& o = *g.entity;
         if (&o == &e || !o.active_ || !o.has_box_) return;
         if (!best || o.serial < best->serial) best = &o;
@@ -609,7 +609,7 @@ bool World::meets(const Entity& e, double dx, double dy, KindId cls) {
     Rect r = box(e).moved(dx, dy);
     if (r.empty()) return false;
     return grid_.any(r, member_of(cls), [&](const GridEntry& g) {
-        if (!r.overlaps(g.box)) return false;
+        if (!r.overlaps(g.entity->box_)) return false;
         const Entity& o = *g.entity;
         return &o != &e && o.active_ && o.has_box_;
     });
@@ -618,7 +618,7 @@ bool World::meets(const Entity& e, double dx, double dy, KindId cls) {
 Entity* World::at_point(double x, double y, KindId cls) {
     Entity* best = nullptr;
     grid_.visit({x, y, x, y}, member_of(cls), [&](const GridEntry& g) {
-        if (!g.box.contains(x, y)) return;
+        if (!g.entity->box_.contains(x, y)) return;
         Entity& o = *g.entity;
         if (!o.active_ || !o.has_box_) return;
         if (!best || o.serial < best->serial) best = &o;
@@ -630,7 +630,7 @@ Entity* World::in_rect(const Rect& r, KindId cls, const Entity* except) {
     if (r.empty()) return nullptr;
     Entity* best = nullptr;
     grid_.visit(r, member_of(cls), [&](const GridEntry& g) {
-        if (!r.overlaps(g.box)) return;
+        if (!r.overlaps(g.entity->box_)) return;
         Entity& o = *g.entity;
         if (&o == except || !o.active_ || !o.has_box_) return;
         if (!best || o.serial < best->serial) best = &o;
