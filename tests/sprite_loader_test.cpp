@@ -90,6 +90,42 @@ endsprite
     EXPECT_EQ(pixel(s, 1, 5, 2), 0u);
 }
 
+// The loader notes what shows of each frame as it scales the art up, so the front end never scans
+// the pixels: the same box and opacity as a look at every scaled pixel finds.
+TEST(SpriteLoader, EachFrameKnowsTheBoxOfWhatShowsAndWhetherItIsOpaque) {
+    struct Case {
+        const char* rows;  // three rows of four, at scale 3
+        engine::FrameShape shape;
+    };
+    const Case cases[] = {
+        {"rrrr rrrr rrrr", {0, 0, 12, 9, true}},
+        {"rrrr rrgr rrrr", {0, 0, 12, 9, false}},  // half-transparent inside: not opaque
+        {".... .r.. ....", {3, 3, 3, 3, false}},
+        {"...g .... r...", {0, 0, 12, 9, false}},
+        {".... .... ...r", {9, 6, 3, 3, false}},
+        {".... .... ....", {0, 0, 0, 0, false}},
+    };
+    for (const Case& c : cases) {
+        std::string rows = c.rows;
+        for (char& ch : rows) ch = ch == ' ' ? '\n' : ch;
+        Loaded l = load("palette p\n . transparent\n r ff0000\n g 00ff0080\nend\nsprite s\nsize 4 3\nscale 3\n"
+                        "use p\nframe\n" + rows + "\nend\nendsprite\n");
+        ASSERT_TRUE(l.ok) << joined(l.errors);
+        const Sprite& s = l.bank.get(l.bank.find("s"));
+        const engine::SpriteFrame& f = s.frames[0];
+        engine::SpriteFrame unmeasured;  // a frame made in code: its shape is worked out
+        unmeasured.pixels = f.pixels;
+        for (const engine::SpriteFrame* frame : {&f, static_cast<const engine::SpriteFrame*>(&unmeasured)}) {
+            const engine::FrameShape got = engine::shape_of(*frame, s.width, s.height);
+            EXPECT_EQ(got.x, c.shape.x) << c.rows;
+            EXPECT_EQ(got.y, c.shape.y) << c.rows;
+            EXPECT_EQ(got.w, c.shape.w) << c.rows;
+            EXPECT_EQ(got.h, c.shape.h) << c.rows;
+            EXPECT_EQ(got.opaque, c.shape.opaque) << c.rows;
+        }
+    }
+}
+
 TEST(SpriteLoader, ReadsCommentsIndentationAndWindowsLineEndings) {
     Loaded l = load(
         "# header\r\n\r\n   palette p   # named\r\n\t. transparent\r\n  x 102030\r\nend\r\n"

@@ -26,24 +26,6 @@ struct Item {
     int stored_x() const { return mirrored ? frame_w - trim.x - trim.w : trim.x; }
 };
 
-// The box around the pixels that show; empty for a frame with none.
-SDL_Rect visible_box(const engine::SpriteFrame& f, int w, int h) {
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if ((f.pixels[static_cast<size_t>(y * w + x)] & 0xFF) == 0) continue;
-            x0 = std::min(x0, x), x1 = std::max(x1, x);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    }
-    if (x1 < 0) return {0, 0, 0, 0};
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
-bool all_opaque(const engine::SpriteFrame& f) {
-    return std::all_of(f.pixels.begin(), f.pixels.end(), [](uint32_t p) { return (p & 0xFF) == 0xFF; });
-}
-
 void copy_pixels(const Item& it, std::vector<uint32_t>& dst, int dst_width, int dx, int dy) {
     for (int row = 0; row < it.h(); ++row) {
         const uint32_t* src = it.pixels->pixels.data() +
@@ -146,9 +128,11 @@ bool SpriteAtlas::build(SDL_Renderer* renderer, const engine::SpriteBank& bank, 
                           f.pixels.size() == static_cast<size_t>(s.width) * static_cast<size_t>(s.height) &&
                           s.width <= max_side && s.height <= max_side;
             if (!usable) continue;
-            SDL_Rect trim = visible_box(f, s.width, s.height);
+            // As the loader saw it in the art (a frame made otherwise is looked at here).
+            const engine::FrameShape shape = engine::shape_of(f, s.width, s.height);
+            SDL_Rect trim{shape.x, shape.y, shape.w, shape.h};
             if (trim.w == 0) continue;  // nothing shows: nothing to draw
-            bool opaque = all_opaque(f);
+            bool opaque = shape.opaque;
             bool small = s.width <= kMaxPacked && s.height <= kMaxPacked && s.width + kPad <= page_size &&
                          s.height + kPad <= page_size;
             if (small) {

@@ -32,4 +32,24 @@ SpriteId SpriteBank::find_number(int number) const {
     return it == by_number_.end() ? kNoSprite : it->second;
 }
 
+FrameShape shape_of(const SpriteFrame& f, int width, int height) {
+    if (f.measured) return f.shape;
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    bool opaque = width > 0 && height > 0;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = f.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t alpha = row[x] & 0xFF;
+            if (alpha != 0xFF) opaque = false;
+            if (alpha == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    FrameShape shape;
+    shape.opaque = opaque;
+    if (x1 >= 0) shape = {x0, y0, x1 - x0 + 1, y1 - y0 + 1, opaque};
+    return shape;
+}
+
 }  // namespace engine

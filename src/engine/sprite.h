@@ -17,11 +17,25 @@ namespace engine {
 using SpriteId = int;
 inline constexpr SpriteId kNoSprite = -1;
 
+// What shows of a frame: the box around the pixels with any alpha above 0 (empty when none has),
+// and whether every pixel is fully opaque.
+struct FrameShape {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool opaque = false;
+};
+
 struct SpriteFrame {
     // Row-major RGBA pixels (0xRRGGBBAA), width * height of them, at the sprite's authored
     // resolution times its scale (the art is scaled up with nearest-neighbour filtering on load).
     std::vector<uint32_t> pixels;
+    // The shape as the loader saw it in the art while scaling it up, so that a front end need not
+    // look at every pixel again; `measured` is false in a frame made some other way.
+    bool measured = false;
+    FrameShape shape;
 };
+
+// The frame's shape: the loader's, or worked out from the pixels of a frame made otherwise.
+FrameShape shape_of(const SpriteFrame& f, int width, int height);
 
 struct Sprite {
     std::string name;

@@ -422,18 +422,32 @@ private:
             SpriteFrame frame;
             frame.pixels.resize(w * static_cast<size_t>(out.height));
             uint32_t* dst = frame.pixels.data();
-            for (const Row& r : f.rows) {
+            // The box of what shows and whether all of it is opaque, in the art's own pixels.
+            int x0 = s.width, y0 = s.height, x1 = -1, y1 = -1;
+            bool opaque = true;
+            for (int y = 0; y < static_cast<int>(f.rows.size()); ++y) {
                 uint32_t* row_start = dst;
-                for (char ch : r.text) {
-                    const uint32_t colour = lookup.colour[static_cast<unsigned char>(ch)];
+                const std::string_view text = f.rows[static_cast<size_t>(y)].text;
+                for (int x = 0; x < static_cast<int>(text.size()); ++x) {
+                    const uint32_t colour = lookup.colour[static_cast<unsigned char>(text[static_cast<size_t>(x)])];
                     std::fill_n(dst, scale, colour);
                     dst += scale;
+                    const uint32_t alpha = colour & 0xFF;
+                    if (alpha != 0xFF) opaque = false;
+                    if (alpha == 0) continue;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
                 }
                 for (int k = 1; k < scale; ++k) {
                     std::copy_n(row_start, w, dst);
                     dst += w;
                 }
             }
+            frame.measured = true;
+            frame.shape.opaque = opaque && out.width > 0 && out.height > 0;
+            if (x1 >= 0)
+                frame.shape = {x0 * scale, y0 * scale, (x1 - x0 + 1) * scale, (y1 - y0 + 1) * scale,
+                               frame.shape.opaque};
             out.frames.push_back(std::move(frame));
         }
         bank_.add(std::move(out));
