@@ -277,6 +277,48 @@ TEST_F(SdlRender, BlendColourOpacityShaderAndRectangles) {
     EXPECT_EQ(p.at(810, 110), 0xFFFFFFu);
 }
 
+// The background colour waits under solid pictures that cover its whole height, side by side, and
+// shows wherever they leave it, under whatever else is drawn, as if it had been filled first.
+TEST_F(SdlRender, TheBackgroundColourShowsWhereverSolidPicturesLeaveIt) {
+    struct Strip {
+        double x, y, width, height, alpha;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Strip> strips;  // white, drawn in this order over blue
+    };
+    const Case cases[] = {
+        {"side by side over the whole view", {{0, 0, 600, 720, 1}, {600, 0, 600, 720, 1}}},
+        {"the left half, then see-through over the right", {{0, 0, 600, 720, 1}, {600, 0, 600, 720, 0.5}}},
+        {"apart: the gap keeps the colour", {{0, 0, 304, 720, 1}, {600, 0, 304, 720, 1}}},
+        {"short of the top", {{0, 8, 1200, 712, 1}}},
+        {"see-through first", {{0, 0, 304, 720, 0.5}, {304, 0, 896, 720, 1}}},
+    };
+    for (const Case& k : cases) {
+        engine::Canvas& c = begin(0x0000FF);
+        // What the picture should be along a row at the top and one in the middle.
+        std::vector<uint32_t> want_top(1200, 0x0000FF), want_mid(1200, 0x0000FF);
+        for (const Strip& st : k.strips) {
+            engine::SpriteDraw d;
+            d.sprite = white_;
+            d.x = st.x, d.y = st.y, d.xscale = st.width / 8, d.yscale = st.height / 8, d.alpha = st.alpha;
+            c.sprite(d);
+            // The strips lie over the blue alone: white, or half white over blue.
+            const uint32_t over = st.alpha == 1 ? 0xFFFFFF : 0x8080FF;
+            for (int x = static_cast<int>(st.x); x < static_cast<int>(st.x + st.width); ++x) {
+                want_mid[static_cast<size_t>(x)] = over;
+                if (st.y <= 0) want_top[static_cast<size_t>(x)] = over;
+            }
+        }
+        Picture p = shot();
+        ASSERT_EQ(p.w, 1200) << k.what;
+        for (int x = 2; x < 1200; x += 50) {
+            EXPECT_TRUE(near(p.at(x, 2), want_top[static_cast<size_t>(x)])) << k.what << " at " << x << ", 2";
+            EXPECT_TRUE(near(p.at(x, 400), want_mid[static_cast<size_t>(x)])) << k.what << " at " << x << ", 400";
+        }
+    }
+}
+
 TEST_F(SdlRender, CameraMovesRoomDrawingButNotTheScreenLayer) {
     engine::Canvas& c = fe_->canvas();
     c.begin_frame(1000, 500, 1200, 720);

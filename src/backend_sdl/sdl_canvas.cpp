@@ -27,6 +27,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Texture* picture, const engine:
       present_(std::move(present)) {}
 
 void SdlCanvas::begin_frame(double view_left, double view_top, double view_width, double view_height) {
+    flush_fill();
     SDL_SetRenderTarget(renderer_, picture_);
     camera_x_ = view_left;
     camera_y_ = view_top;
@@ -84,6 +85,25 @@ void SdlCanvas::sprite(const engine::SpriteDraw& d) {
 
     SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
     SDL_Color c = tinted(d.blend, std::min(d.alpha, 1.0));
+    if (fill_.on) {
+        // A solid copy over the waiting fill's whole height, beside or over what is covered already,
+        // hides the fill there; anything else needs the fill under it first.
+        const SDL_Rect& r = fill_.rect;
+        bool covers = f->opaque && c.a == 255 && y0 <= r.y && y1 >= r.y + r.h &&
+                      (fill_.covered_left == fill_.covered_right ||
+                       (x0 <= fill_.covered_right && x1 >= fill_.covered_left));
+        if (covers) {
+            if (fill_.covered_left == fill_.covered_right) {
+                fill_.covered_left = x0;
+                fill_.covered_right = x1;
+            } else {
+                fill_.covered_left = std::min(fill_.covered_left, x0);
+                fill_.covered_right = std::max(fill_.covered_right, x1);
+            }
+        } else {
+            flush_fill();
+        }
+    }
     SDL_SetTextureColorMod(f->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(f->texture, c.a);
     // Solid frames live on pages copied without blending, a plain copy; see-through, they blend.
@@ -105,10 +125,33 @@ void SdlCanvas::fill_rect(double x1, double y1, double x2, double y2, engine::Co
     int top = std::max(py(std::min(y1, y2)), -1), bottom = std::min(py(std::max(y1, y2)), kScreenHeight + 1);
     if (right <= left || bottom <= top) return;
     SDL_Color c = tinted(colour, std::min(alpha, 1.0));
-    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    flush_fill();
     SDL_Rect r{left, top, right - left, bottom - top};
+    if (c.a == 255) {
+        fill_ = {true, r, c, 0, 0};
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRect(renderer_, &r);
+}
+
+void SdlCanvas::flush_fill() {
+    if (!fill_.on) return;
+    fill_.on = false;
+    const SDL_Rect& r = fill_.rect;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, fill_.colour.r, fill_.colour.g, fill_.colour.b, fill_.colour.a);
+    // The columns left of what is covered and right of it.
+    const int cover_left = std::clamp(fill_.covered_left, r.x, r.x + r.w);
+    const int cover_right = std::clamp(fill_.covered_right, cover_left, r.x + r.w);
+    if (cover_left == cover_right) {
+        SDL_RenderFillRect(renderer_, &r);
+        return;
+    }
+    const SDL_Rect left{r.x, r.y, cover_left - r.x, r.h}, right{cover_right, r.y, r.x + r.w - cover_right, r.h};
+    if (left.w > 0) SDL_RenderFillRect(renderer_, &left);
+    if (right.w > 0) SDL_RenderFillRect(renderer_, &right);
 }
 
 // Texts are the game's pixel font, glyph by glyph, drawn like any other sprite.
@@ -118,6 +161,7 @@ void SdlCanvas::text(const engine::TextDraw& d, std::string_view s) {
 }
 
 void SdlCanvas::keep_still() {
+    flush_fill();
     std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     SDL_SetRenderTarget(renderer_, picture_);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4) !=
@@ -133,6 +177,7 @@ void SdlCanvas::keep_still() {
 }
 
 void SdlCanvas::draw_still(double dim) {
+    flush_fill();
     if (!still_) return;
     Uint8 light = channel(255 * (1 - std::clamp(dim, 0.0, 1.0)));
     SDL_SetTextureBlendMode(still_.get(), SDL_BLENDMODE_NONE);
@@ -142,6 +187,7 @@ void SdlCanvas::draw_still(double dim) {
 }
 
 void SdlCanvas::end_frame() {
+    flush_fill();
     text_.end_frame();
     if (present_) present_();
 }

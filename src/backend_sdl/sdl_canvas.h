@@ -38,13 +38,28 @@ public:
 
     bool shader() const { return shader_; }
     // Where the next frames are drawn: a render target, or null for the renderer's own target.
-    void set_picture(SDL_Texture* picture) { picture_ = picture; }
+    void set_picture(SDL_Texture* picture) {
+        flush_fill();
+        picture_ = picture;
+    }
+    // An opaque fill (the room colour under the frame) waits for what is drawn next: solid pictures
+    // that cover its whole height side by side (a background) are copied first, and the fill goes
+    // only where they left it showing, before anything else is drawn. This draws a fill still
+    // waiting; whoever reads the picture calls it first.
+    void flush_fill();
 
 private:
     int px(double room_x) const;  // room to picture pixels
     int py(double room_y) const;
     void modulate(SDL_Texture* t, engine::Colour colour, double alpha) const;
     SDL_Color tinted(engine::Colour colour, double alpha) const;
+
+    struct PendingFill {
+        bool on = false;
+        SDL_Rect rect{};
+        SDL_Color colour{};
+        int covered_left = 0, covered_right = 0;  // columns already drawn over, solid, its whole height
+    } fill_;
 
     SDL_Renderer* renderer_;
     SDL_Texture* picture_;

@@ -290,6 +290,7 @@ void SdlFrontend::choose_target() {
 }
 
 void SdlFrontend::present(DialogPanel* overlay) {
+    if (canvas_) canvas_->flush_fill();  // a frame shown in the middle (a modal dialog) has its fill
     if (offscreen_) {
         SDL_RenderFlush(renderer_.get());  // the frame is finished in the picture, not queued
         return;
@@ -607,6 +608,7 @@ bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    if (canvas_) canvas_->flush_fill();
     SDL_SetRenderTarget(renderer_.get(), direct_ ? nullptr : picture_.get());
     if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) !=
         0) {
