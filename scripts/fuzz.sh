@@ -3,10 +3,17 @@
 # targets at a time (FUZZ_JOBS, 2 unless set), so the whole run takes about SECONDS times the number
 # of targets divided by JOBS. Exits non-zero when a target finds a crash, a sanitizer report or a
 # broken check; what it found is kept in build-fuzz/artifacts/.
+#
+#   scripts/fuzz.sh --build-only   builds the targets and runs none
 set -euo pipefail
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+    build_only=1
+    set -- 1
+fi
 seconds="${1:-15}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-    echo "usage: $0 SECONDS (a whole number, at least 1)" >&2
+    echo "usage: $0 SECONDS (a whole number, at least 1), or $0 --build-only" >&2
     exit 2
 fi
 cd "$(dirname "$0")/.."
@@ -24,6 +31,7 @@ targets=(byte_buffer master_datagram master_stream skarn vorn_networking vorn_se
 jobs="${FUZZ_JOBS:-2}"
 if ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then jobs=1; fi
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
+[ "$build_only" -eq 0 ] || exit 0
 
 mkdir -p build-fuzz/artifacts
 # One target: the seeds are read but not written to; new finds go to the corpus in the build folder.

@@ -60,7 +60,8 @@ def plate(w, h):
     img = drawing.blank(w, h)
     d = drawing.depths(drawing.rounded(w, h, [3, 1, 1]))
     for (x, y), dep in d.items():
-        s = drawing.side(d, (x, y))
+        # only the rings at depths 1 and 3 are lit or shaded; the deep field does not look
+        s = drawing.side(d, (x, y)) if dep in (1, 3) else "mid"
         if dep == 0:
             ch = "K"
         elif dep == 1:
