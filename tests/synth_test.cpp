@@ -365,7 +365,8 @@ TEST(SoundBank, EverySoundIsMadeAudibleUnclippedAndOfItsLength) {
         {game::sfx_coin, 0.3, 0.7},   {game::sfx_jump, 0.1, 0.35},   {game::sfx_doublejump, 0.05, 0.25},
         {game::sfx_damage, 0.2, 0.6}, {game::sfx_death, 0.5, 1.5},   {game::sfx_spring, 0.2, 0.7},
         {game::sfx_break, 0.1, 0.5},  {game::sfx_hit, 0.04, 0.2},    {game::sfx_1up, 0.4, 1.2},
-        {game::sfx_laser, 0.08, 0.3}, {game::Rarar_Ivevi, 120, 180},
+        {game::sfx_laser, 0.08, 0.3}, {game::sfx_lobby, 0.2, 0.6},   {game::sfx_chat, 0.1, 0.4},
+        {game::sfx_join, 0.3, 0.8},   {game::Rarar_Ivevi, 120, 180},
     };
     ASSERT_EQ(std::size(cases), std::size(game::all_sounds));
     for (const Case& c : cases) {

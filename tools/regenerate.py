@@ -34,6 +34,7 @@ STAGES = [
         "tools/art/make_focus.py",
         "tools/art/make_font.py",
         "tools/art/make_goals.py",
+        "tools/art/make_lobby.py",
         "tools/art/make_options.py",
         "tools/art/make_overlays.py",
         "tools/art/make_pickups.py",

@@ -18,6 +18,7 @@
 #include "engine/frontend.h"
 #include "engine/mixer.h"
 #include "engine/replay.h"
+#include "engine/scripted_dialogs.h"
 #include "game/game.h"
 #include "game/save_file.h"
 #include "game/sound_bank.h"
@@ -50,6 +51,7 @@ struct Options {
     std::string time_attack;
     bool input_display = false;
     std::string renderer = "auto";
+    std::vector<std::string> answers;  // the prompts' answers when headless
 };
 
 // Keeps real time: each frame's deadline is the start plus frames / rate, so there is no drift, and
@@ -246,11 +248,16 @@ int run(const Options& opt) {
 #else
     if (!opt.headless) std::cerr << "This build has no window: running headless.\n";
 #endif
-    if (frontend) {
-        world.set_canvas(&frontend->canvas());
+    // Headless, prompts are answered from the command line (then with their defaults) and messages
+    // printed; with a window, the player answers.
+    engine::ScriptedDialogs scripted(opt.answers, std::cout);
+    if (frontend) world.set_canvas(&frontend->canvas());
+    if (frontend && !opt.headless) {
         world.set_dialogs(&frontend->dialogs());
         const game::Texts& texts = game::game(world).texts;
         frontend->dialogs().set_button_labels(texts[game::Text::dialog_ok], texts[game::Text::dialog_cancel]);
+    } else {
+        world.set_dialogs(&scripted);
     }
     bool sound_out = frontend && !opt.headless;
     if (!sound_out) std::cout << "No audio device: the game runs silently.\n";
@@ -271,6 +278,8 @@ int run(const Options& opt) {
         std::cerr << net_error << "\n";
         return 1;
     }
+    if (net_session.host_port != 0 || !net_session.join_ip.empty())
+        session->entered_network_session(!net_session.join_ip.empty(), opt.room.empty() && opt.room_file.empty());
     Pacer pacer;
     std::vector<int16_t> samples;
     // A run being checked ends at the goal, or ten seconds after its last input.
@@ -369,6 +378,8 @@ int main(int argc, char** argv) try {
                    "Race this level (1 to 25, or a level room's name) against its best time; with --replay, "
                    "check the run and print its frames at the goal");
     app.add_flag("--input-display", opt.input_display, "Draw the held directions, jump and run in a corner");
+    app.add_option("--answer", opt.answers,
+                   "Answer the game's prompts with these texts in turn when headless (then with the defaults)");
     app.add_flag("--realtime", opt.realtime, "Keep the room's frame rate when headless");
     app.add_option("--renderer", opt.renderer,
                    "What draws in the window: auto (the default), software or accelerated")

@@ -3,9 +3,11 @@
 // entity that changes kind keeps them all. A kind reads only the fields it knows. Flags are bools,
 // counts ints, pictures sprite ids; what is measured (speeds, positions, hit points, scores) is a
 // number.
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/entity.h"
 
@@ -82,6 +84,16 @@ struct Fields final : engine::EntityData {
     std::string vorn_mp_id;      // the entity's instance hash, the same on every peer
     // The rest of the entity's registration with the multiplayer engine, which only the engine reads.
     std::unique_ptr<engine::EntityData> vorn_mp;
+    // The chat: the message it sends (the player list keeps its lines' text here); on the local chat only, the lines shown (oldest first), each
+    // player's last message shown (by player hash) and the id of its open prompt (-1: none).
+    std::string message;
+    std::vector<std::string> output;
+    std::map<std::string, std::string> cache;
+    int str_id = -1;
+    // The shared clock's count, 0 to 2000; the player list's count of players listed.
+    double time = 0;
+    int players = 0;
+    // -- networked mode: add fields above this line --
 };
 
 // The entity's game fields. Only an entity of a game kind has them: asking an entity of another kind

@@ -34,6 +34,8 @@ struct Game final : engine::WorldData {
     bool frame_skip = false;
     engine::EntityId control = engine::kNoEntity;
     engine::EntityId vorn = engine::kNoEntity;  // `vorn_object`: the multiplayer engine's entity
+    // `global.client`: the role chosen in the lobby, false when this device hosts, true when it joined.
+    bool client = false;
     TimeAttack time_attack;
     // The saved money as the money badge shows it, read again only when the save changes.
     SavedValue badge_money{save_key::money, save_default::money};

@@ -195,6 +195,16 @@ enum : engine::KindId {
     vorn_player,
     vorn_player_death,
     vorn,
+    // The lobby and the small entities around the networked game (src/net/game/lobby.cpp,
+    // src/net/game/chat.cpp): the title's two lobby buttons (`client` hosts, `server` joins), the
+    // waiting screen, the watchdog, the chat, the player list and the shared clock.
+    client,
+    server,
+    vorn_waitforclient,
+    vorn_network_control,
+    vorn_chat,
+    vorn_playerlist,
+    vorn_time,
     // The time attack's level buttons on the world menus and its results panel
     // (src/menus/time_attack.cpp).
     ta_level,

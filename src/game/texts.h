@@ -58,6 +58,11 @@ namespace game {
     X(ta_title) X(ta_best_run) X(ta_new_best) X(ta_finished) X(ta_time) X(ta_best)       \
     X(ta_difference) X(ta_retry) X(ta_watch) X(ta_leave) X(ta_key_jump) X(ta_key_run)                  \
     X(ta_stale) X(ta_not_stored) X(ta_garbled)                                                         \
+    /* the two-player game: the lobby, the waiting screen, the watchdog, the chat, the player list */ \
+    X(lobby_host_port) X(lobby_join_address) X(lobby_join_port) X(lobby_server_failed)               \
+    X(lobby_client_failed) X(lobby_bad_port) X(lobby_bad_address) X(lobby_host) X(lobby_join)         \
+    X(lobby_waiting) X(lobby_no_players) X(lobby_session_died) X(chat_prompt) X(chat_hint)           \
+    X(chat_nameless) X(players_title) X(players_other_room)                                          \
     /* the buttons of the game's own dialogs */                                                        \
     X(dialog_ok) X(dialog_cancel)
 // clang-format on

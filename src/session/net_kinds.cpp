@@ -32,7 +32,7 @@ std::unique_ptr<engine::EntityData>* mp_fields(engine::Entity& e) {
 net::GameSeam net_seam() {
     net::GameSeam seam{engine_slot, mp_player, mp_id, mp_fields, {}};
     // The kinds whose copies a peer may be told to create.
-    seam.synchronised_kinds = {k::vorn_player};
+    seam.synchronised_kinds = {k::vorn_player, k::vorn_chat, k::vorn_time};
     return seam;
 }
 

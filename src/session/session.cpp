@@ -19,6 +19,7 @@
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
 #include "menus/time_attack.h"
+#include "net/game/net_game.h"
 
 namespace game {
 
@@ -193,6 +194,14 @@ std::unique_ptr<Session> Session::create(const SessionOptions& o, std::vector<st
     return s;
 }
 
+void Session::entered_network_session(bool joined, bool to_waiting_screen) {
+    if (to_waiting_screen) {
+        enter_connecting_room(*world_, joined);
+    } else {
+        game(*world_).client = joined;
+    }
+}
+
 void Session::start() {
     if (time_attack_) {
         start_time_attack(*world_, first_room_);
@@ -263,6 +272,8 @@ std::string Session::report_json() {
     }
     out += "}";
     out += ",\"player\":" + player_json();
+    // The two-player mode's shared clock, where one runs.
+    if (const engine::Entity* clock = w.first(k::vorn_time)) out += ",\"clock\":" + json_number(fields(*clock).time);
     out += "}";
     return out;
 }

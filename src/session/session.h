@@ -52,6 +52,10 @@ public:
     int add_room_text(const std::string& text, std::vector<std::string>& errors);
     // Starts the game in the room with this index.
     void start_in(int room);
+    // A session of the multiplayer engine was started from the command line, as a lobby button starts
+    // one: the role is recorded and, unless the command line named a room, the game goes on to the
+    // waiting screen.
+    void entered_network_session(bool joined, bool to_waiting_screen);
 
     // Frames are numbered from 0, the first frame of the run, as replays number them; the trace and
     // the report name the last frame run (-1 before the first).

@@ -270,7 +270,8 @@ def menu_room(name):
         return screen_room(name, 1, ["place stop_music 0 0", "place title 600 190", "place single_player 480 380",
                                      "place gotoshop 560 520", "place exit 1100 20",
                                      "place goto_credits 20 20", "place achievements 980 620",
-                                     "place leaderboards 1080 620", "place options 880 620"])
+                                     "place leaderboards 1080 620", "place options 880 620",
+                                     "place client 20 620", "place server 120 620"])
     if name == "rm_credits":
         # The credits text, the maker's two pages, and the way back to the title.
         return screen_room(name, 1, ["place credits 0 0", "place facebook 980 620", "place twitter 1080 620",
@@ -286,6 +287,22 @@ def menu_room(name):
     # The world button learns its world from its animation frame.
     return screen_room(name, world, [f"place confirm 480 200 frame={world - 1}", "place previous 300 280",
                                      "place next 820 280", "place exit 1100 20"])
+
+
+# What the networked rooms hold besides their layout: the waiting screen goes on to the networked level
+# once the session is connected (the exit button is the way back to the title), and the watchdog in
+# both restarts the game when the session dies. The networked level shows the player list and the chat
+# (its button stays at this place on the screen) and keeps the shared clock.
+NETWORKED_EXTRAS = {
+    "vorn_rom_connecting": ["place vorn_waitforclient 420 380", "place vorn_network_control 0 0",
+                            "place exit 1100 20"],
+    "multiplayer_level": ["place vorn_playerlist 0 0", "place vorn_chat 1100 110", "place vorn_time 0 0",
+                          "place vorn_network_control 0 0"],
+}
+
+
+def networked_room(name):
+    return screen_room(name, 1, NETWORKED_EXTRAS[name])
 
 
 def results_room(name, world):
@@ -307,6 +324,8 @@ def main():
             text = results_room(name, int(name[5]))
         elif name.startswith("menu") or name in ("rm_characterselect", "rm_credits"):
             text = menu_room(name)
+        elif name in NETWORKED_EXTRAS:
+            text = networked_room(name)
         else:
             digits = [c for c in name if c.isdigit()]
             text = screen_room(name, int(digits[0]) if digits and name.startswith("menuworld") else 1)

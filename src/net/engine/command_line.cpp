@@ -4,16 +4,13 @@
 #include "net/engine/vorn.h"
 
 namespace net {
-namespace {
 
-int port_of(std::string_view text) {
+int parse_port(std::string_view text) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
         return 0;
     const int port = std::stoi(std::string(text));
     return port >= 1 && port <= 65535 ? port : 0;
 }
-
-}  // namespace
 
 bool parse_command_line_session(std::string_view host, std::string_view join, CommandLineSession& out,
                                 std::string& error) {
@@ -23,7 +20,7 @@ bool parse_command_line_session(std::string_view host, std::string_view join, Co
         return false;
     }
     if (!host.empty()) {
-        out.host_port = port_of(host);
+        out.host_port = parse_port(host);
         if (out.host_port == 0) {
             error =
                 "--host: the port must be a whole number from 1 to 65535, not \"" + std::string(host) + "\".";
@@ -33,7 +30,7 @@ bool parse_command_line_session(std::string_view host, std::string_view join, Co
     if (!join.empty()) {
         const std::size_t colon = join.rfind(':');
         const std::string_view ip = colon == std::string_view::npos ? join : join.substr(0, colon);
-        const int port = colon == std::string_view::npos ? 0 : port_of(join.substr(colon + 1));
+        const int port = colon == std::string_view::npos ? 0 : parse_port(join.substr(colon + 1));
         if (!engine::is_numeric_ipv4(ip) || port == 0) {
             error =
                 "--join: ADDRESS:PORT is a numeric IPv4 address and a port from 1 to 65535, such as "

@@ -16,6 +16,9 @@ struct CommandLineSession {
     int join_port = 0;
 };
 
+// The port a text names: a decimal number from 1 to 65535, digits only; 0 for anything else.
+int parse_port(std::string_view text);
+
 // A port is a decimal number from 1 to 65535, an address a numeric IPv4 address; anything else is
 // refused with a message naming the option. `host` and `join` are the options' texts, empty when absent.
 bool parse_command_line_session(std::string_view host, std::string_view join, CommandLineSession& out,

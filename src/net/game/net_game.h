@@ -4,6 +4,7 @@
 // speak to the multiplayer engine only through its declaration interface.
 #include "engine/kind.h"
 #include "engine/sprite.h"
+#include "engine/world.h"
 
 namespace game {
 
@@ -13,5 +14,9 @@ void register_net_game_kinds(engine::KindTable& table, const engine::SpriteBank&
 // small entities around the networked game (lobby.cpp).
 void register_networked_player_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
 void register_lobby_kinds(engine::KindTable& table, const engine::SpriteBank& sprites);
+
+// A session has started (from a lobby button or the command line): `global.client` records the role
+// and the game goes on to the waiting screen, `vorn_rom_connecting`.
+void enter_connecting_room(engine::World& w, bool joined);
 
 }  // namespace game
