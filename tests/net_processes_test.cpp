@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "engine/net/network.h"
@@ -60,6 +62,71 @@ TEST(TwoProcesses, HostAndClientConnectAndExchangeASignedPacket) {
         EXPECT_EQ(host_out.find(" - DEBUG - "), std::string::npos) << "--debuglevel 1 shows the traffic only";
     }
     std::filesystem::remove_all(data);
+}
+
+// The program run with the user name a player list shows for it.
+FILE* launch_as(const std::string& user, const std::string& args) {
+    const std::string cmd = "USER=" + user + " " + std::string(NR_BUILD_DIR) + "/nerlo-rummo " + args + " 2>&1";
+    return popen(cmd.c_str(), "r");
+}
+
+int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The shared clock in the networked level, frame by frame, as the trace tells it.
+std::vector<double> clock_readings(const std::filesystem::path& trace) {
+    std::vector<double> out;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("\"room\":\"multiplayer_level\"") == std::string::npos) continue;
+        const std::size_t at = line.find("\"clock\":");
+        if (at != std::string::npos) out.push_back(std::stod(line.substr(at + 8)));
+    }
+    return out;
+}
+
+// Ada hosts and Bob joins; each presses Enter to chat, answers the prompt from the command line, and
+// sees the other's line. Both list two players and count the shared clock on. Then Ada's program ends:
+// once Bob's client notices the silence, its watchdog shows its message and restarts the game.
+TEST(TwoProcesses, ChatPlayerListClockAndTheWatchdogWhenTheHostIsGone) {
+    const auto data = std::filesystem::temp_directory_path() / ("nr-lobby-" + std::to_string(getpid()));
+    for (const char* side : {"host", "client"}) std::filesystem::create_directories(data / side);
+    const auto enter = data / "enter.replay";
+    std::ofstream(enter) << "300 enter down\n301 enter up\n";
+    const auto client_trace = data / "client.trace";
+    const std::string port = std::to_string(free_udp_port());
+    const std::string common = "--headless --realtime --no-traversal --debuglevel 2 --report --replay " + enter.string();
+    FILE* host = launch_as("Ada", common + " --data-dir " + (data / "host").string() + " --frames 600 --host " +
+                                      port + " --answer 'hello from the host'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // 60 seconds of silence make the client give the server up.
+    FILE* client = launch_as("Bob", common + " --data-dir " + (data / "client").string() +
+                                        " --frames 4500 --join 127.0.0.1:" + port +
+                                        " --answer 'hello from the client' --trace " + client_trace.string());
+    const std::string host_out = finish(host);
+    const std::string client_out = finish(client);
+
+    // Each line shows on both sides, under its player's name (the networked player's, where the
+    // networked level holds one).
+    for (const std::string* out : {&host_out, &client_out}) {
+        EXPECT_NE(out->find(": hello from the host\n"), std::string::npos) << *out;
+        EXPECT_NE(out->find(": hello from the client\n"), std::string::npos) << *out;
+        EXPECT_NE(out->find("vorn_playerlist - INFO - Players: 2 ("), std::string::npos) << *out;
+    }
+    // The host's clock at its end, and the client's copy all along, counted on from 1000.
+    const std::size_t at = host_out.find("\"clock\":");
+    ASSERT_NE(at, std::string::npos) << host_out;
+    EXPECT_GT(std::stod(host_out.substr(at + 8)), 1500);
+    const std::vector<double> copy = clock_readings(client_trace);
+    ASSERT_GT(copy.size(), 300u) << client_out;
+    EXPECT_GE(copy[300] - copy[0], 290) << "the copy counts on by itself between the server's sends";
+
+    EXPECT_EQ(count_of(client_out, "Message: Game Server or Client died! Restarting game..."), 1) << client_out;
+    EXPECT_NE(client_out.find("{\"room\":\"menu\""), std::string::npos) << "the client's game restarted";
+    if (!HasFailure()) std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -272,15 +272,20 @@ std::string Session::report_json() {
     }
     out += "}";
     out += ",\"player\":" + player_json();
-    // The two-player mode's shared clock, where one runs.
-    if (const engine::Entity* clock = w.first(k::vorn_time)) out += ",\"clock\":" + json_number(fields(*clock).time);
+    out += clock_json();
     out += "}";
     return out;
 }
 
+// The two-player mode's shared clock, where one runs.
+std::string Session::clock_json() {
+    const engine::Entity* clock = world_->first(k::vorn_time);
+    return clock ? ",\"clock\":" + json_number(fields(*clock).time) : "";
+}
+
 std::string Session::trace_json() {
     return "{\"frame\":" + std::to_string(last_frame()) + ",\"room\":" + json_string(world_->room().name) +
-           ",\"player\":" + player_json() + "}";
+           ",\"player\":" + player_json() + clock_json() + "}";
 }
 
 }  // namespace game

@@ -179,11 +179,11 @@ void playerlist_step(World& w, Entity& e) {
     const int n = static_cast<int>(lines.size());
     if (f.players > 0 && n > f.players) w.audio().play("sfx_join", false);
     f.players = n;
-    const std::string text = joined(lines);
-    if (text != f.message) {
-        f.message = text;
+    const std::string names = joined(lines);
+    if (names != f.message) {
+        f.message = names;
         net::vorn_debugger(w, "vorn_playerlist", net::vlog::info,
-                           text(w, Text::players_title) + " " + std::to_string(n) + " (" + text + ")");
+                           text(w, Text::players_title) + " " + std::to_string(n) + " (" + names + ")");
     }
 }
 
