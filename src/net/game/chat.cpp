@@ -149,7 +149,7 @@ void chat_draw(World& w, Entity& e) {
         draw_menu_text(w, x, y, one_line(f.output[i]), engine::Font::impact);
     }
     w.draw_self(e);
-    draw_menu_text(w, e.x + 40, e.y - 26, text(w, Text::chat_hint), engine::Font::impact, engine::HAlign::centre);
+    draw_menu_text(w, e.x + 78, e.y - 26, text(w, Text::chat_hint), engine::Font::impact, engine::HAlign::right);
 }
 
 // --- the player list ------------------------------------------------------------------------------
