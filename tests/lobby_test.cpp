@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/net/network.h"
+#include "game/texts.h"
 #include "game_fixture.h"
 #include "net/engine/mp.h"
 #include "net/engine/sync_values.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_state.h"
 #include "net/game/lobby.h"
-#include "game/texts.h"
 #include "net/game/net_game.h"
 #include "net_peers.h"
 
@@ -97,8 +97,8 @@ protected:
 
 TEST_F(Lobby, JoinDefaultsStartAClientTowardLoopback6510ThatWaitsUntilItsAttemptFails) {
     click(k::server);
-    EXPECT_EQ(person.prompts, (std::vector<std::string>{said(Text::lobby_join_address),
-                                                         said(Text::lobby_join_port)}));
+    EXPECT_EQ(person.prompts,
+              (std::vector<std::string>{said(Text::lobby_join_address), said(Text::lobby_join_port)}));
     EXPECT_EQ(vorn().started, 1);
     EXPECT_EQ(vorn().isServer, 0);
     EXPECT_EQ(vorn().server_ip, "127.0.0.1");
@@ -203,7 +203,8 @@ void named_end_step(engine::World& w, Entity& e) {
 const engine::KindTable& lobby_kinds() {
     static engine::KindTable table = [] {
         engine::KindTable t;
-        t.set_default_data([]() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
+        t.set_default_data(
+            []() -> std::unique_ptr<engine::EntityData> { return std::make_unique<game::Fields>(); });
         net::GameSeam seam = game::net_seam();
         seam.synchronised_kinds = {k::vorn_chat, k::vorn_time, k::vorn_player};
         net::define_vorn_kind(t, k::vorn, seam);

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "engine/net/network.h"
 
@@ -66,7 +66,8 @@ TEST(TwoProcesses, HostAndClientConnectAndExchangeASignedPacket) {
 
 // The program run with the user name a player list shows for it.
 FILE* launch_as(const std::string& user, const std::string& args) {
-    const std::string cmd = "USER=" + user + " " + std::string(NR_BUILD_DIR) + "/nerlo-rummo " + args + " 2>&1";
+    const std::string cmd =
+        "USER=" + user + " " + std::string(NR_BUILD_DIR) + "/nerlo-rummo " + args + " 2>&1";
     return popen(cmd.c_str(), "r");
 }
 
@@ -98,9 +99,10 @@ TEST(TwoProcesses, ChatPlayerListClockAndTheWatchdogWhenTheHostIsGone) {
     std::ofstream(enter) << "300 enter down\n301 enter up\n";
     const auto client_trace = data / "client.trace";
     const std::string port = std::to_string(free_udp_port());
-    const std::string common = "--headless --realtime --no-traversal --debuglevel 2 --report --replay " + enter.string();
-    FILE* host = launch_as("Ada", common + " --data-dir " + (data / "host").string() + " --frames 600 --host " +
-                                      port + " --answer 'hello from the host'");
+    const std::string common =
+        "--headless --realtime --no-traversal --debuglevel 2 --report --replay " + enter.string();
+    FILE* host = launch_as("Ada", common + " --data-dir " + (data / "host").string() +
+                                      " --frames 600 --host " + port + " --answer 'hello from the host'");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // 60 seconds of silence make the client give the server up.
     FILE* client = launch_as("Bob", common + " --data-dir " + (data / "client").string() +
@@ -124,7 +126,8 @@ TEST(TwoProcesses, ChatPlayerListClockAndTheWatchdogWhenTheHostIsGone) {
     ASSERT_GT(copy.size(), 300u) << client_out;
     EXPECT_GE(copy[300] - copy[0], 290) << "the copy counts on by itself between the server's sends";
 
-    EXPECT_EQ(count_of(client_out, "Message: Game Server or Client died! Restarting game..."), 1) << client_out;
+    EXPECT_EQ(count_of(client_out, "Message: Game Server or Client died! Restarting game..."), 1)
+        << client_out;
     EXPECT_NE(client_out.find("{\"room\":\"menu\""), std::string::npos) << "the client's game restarted";
     if (!HasFailure()) std::filesystem::remove_all(data);
 }

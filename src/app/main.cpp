@@ -279,7 +279,8 @@ int run(const Options& opt) {
         return 1;
     }
     if (net_session.host_port != 0 || !net_session.join_ip.empty())
-        session->entered_network_session(!net_session.join_ip.empty(), opt.room.empty() && opt.room_file.empty());
+        session->entered_network_session(!net_session.join_ip.empty(),
+                                         opt.room.empty() && opt.room_file.empty());
     Pacer pacer;
     std::vector<int16_t> samples;
     // A run being checked ends at the goal, or ten seconds after its last input.
@@ -378,8 +379,9 @@ int main(int argc, char** argv) try {
                    "Race this level (1 to 25, or a level room's name) against its best time; with --replay, "
                    "check the run and print its frames at the goal");
     app.add_flag("--input-display", opt.input_display, "Draw the held directions, jump and run in a corner");
-    app.add_option("--answer", opt.answers,
-                   "Answer the game's prompts with these texts in turn when headless (then with the defaults)");
+    app.add_option(
+        "--answer", opt.answers,
+        "Answer the game's prompts with these texts in turn when headless (then with the defaults)");
     app.add_flag("--realtime", opt.realtime, "Keep the room's frame rate when headless");
     app.add_option("--renderer", opt.renderer,
                    "What draws in the window: auto (the default), software or accelerated")

@@ -84,8 +84,9 @@ struct Fields final : engine::EntityData {
     std::string vorn_mp_id;      // the entity's instance hash, the same on every peer
     // The rest of the entity's registration with the multiplayer engine, which only the engine reads.
     std::unique_ptr<engine::EntityData> vorn_mp;
-    // The chat: the message it sends (the player list keeps its lines' text here); on the local chat only, the lines shown (oldest first), each
-    // player's last message shown (by player hash) and the id of its open prompt (-1: none).
+    // The chat: the message it sends (the player list keeps its lines' text here); on the local chat only,
+    // the lines shown (oldest first), each player's last message shown (by player hash) and the id of its
+    // open prompt (-1: none).
     std::string message;
     std::vector<std::string> output;
     std::map<std::string, std::string> cache;

@@ -228,22 +228,28 @@ std::vector<Effect> effects() {
                     0.55});
 
     // Chat: a quick high blip and its echo, like a message landing.
-    list.push_back({sfx_chat,
-                    {
-                        {.wave = Wave::square, .duty = 0.25, .hold = 0.03, .freq = 1318.5, .env = struck(0.06)},
-                        {.wave = Wave::square, .duty = 0.25, .at = 0.08, .hold = 0.03, .freq = 1760.0,
-                         .env = struck(0.12)},
-                    },
-                    0.4});
+    list.push_back(
+        {sfx_chat,
+         {
+             {.wave = Wave::square, .duty = 0.25, .hold = 0.03, .freq = 1318.5, .env = struck(0.06)},
+             {.wave = Wave::square,
+              .duty = 0.25,
+              .at = 0.08,
+              .hold = 0.03,
+              .freq = 1760.0,
+              .env = struck(0.12)},
+         },
+         0.4});
 
     // Join: three rising notes of a major chord, a welcome.
-    list.push_back({sfx_join,
-                    {
-                        {.wave = Wave::triangle, .at = 0.0, .hold = 0.07, .freq = 523.3, .env = struck(0.04)},
-                        {.wave = Wave::triangle, .at = 0.08, .hold = 0.07, .freq = 659.3, .env = struck(0.04)},
-                        {.wave = Wave::triangle, .at = 0.16, .hold = 0.1, .freq = 784.0, .env = struck(0.35)},
-                    },
-                    0.55});
+    list.push_back(
+        {sfx_join,
+         {
+             {.wave = Wave::triangle, .at = 0.0, .hold = 0.07, .freq = 523.3, .env = struck(0.04)},
+             {.wave = Wave::triangle, .at = 0.08, .hold = 0.07, .freq = 659.3, .env = struck(0.04)},
+             {.wave = Wave::triangle, .at = 0.16, .hold = 0.1, .freq = 784.0, .env = struck(0.35)},
+         },
+         0.55});
     return list;
 }
 

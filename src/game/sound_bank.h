@@ -25,10 +25,9 @@ inline constexpr std::string_view sfx_join = "sfx_join";
 // The level music; it loops.
 inline constexpr std::string_view Rarar_Ivevi = "Rarar_Ivevi";
 
-inline constexpr std::string_view all_sounds[] = {sfx_coin,  sfx_jump,   sfx_doublejump, sfx_damage,
-                                                  sfx_death, sfx_spring, sfx_break,      sfx_hit,
-                                                  sfx_1up,   sfx_laser,  sfx_lobby,      sfx_chat,
-                                                  sfx_join,  Rarar_Ivevi};
+inline constexpr std::string_view all_sounds[] = {
+    sfx_coin, sfx_jump, sfx_doublejump, sfx_damage, sfx_death, sfx_spring, sfx_break,
+    sfx_hit,  sfx_1up,  sfx_laser,      sfx_lobby,  sfx_chat,  sfx_join,   Rarar_Ivevi};
 
 // The level music as data, for the mixer or for a tool that renders it alone.
 engine::Song level_song();

@@ -9,12 +9,12 @@
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/text.h"
+#include "game/texts.h"
 #include "net/engine/mp.h"
 #include "net/engine/sync_values.h"
 #include "net/engine/vorn.h"
 #include "net/engine/vorn_log.h"
 #include "net/game/lobby.h"
-#include "game/texts.h"
 
 namespace game {
 
@@ -83,8 +83,7 @@ void chat_begin_step(World& w, Entity& e) {
     w.moved(e);
     const engine::InputState& in = w.input();
     const int pad = in.first_pad();
-    if (in.pressed_on_keyboard(engine::Key::enter) ||
-        (pad >= 0 && in.pad_pressed(pad, engine::PadButton::b)))
+    if (in.pressed_on_keyboard(engine::Key::enter) || (pad >= 0 && in.pad_pressed(pad, engine::PadButton::b)))
         open_prompt(w, e);
 }
 
@@ -149,7 +148,8 @@ void chat_draw(World& w, Entity& e) {
         draw_menu_text(w, x, y, one_line(f.output[i]), engine::Font::impact);
     }
     w.draw_self(e);
-    draw_menu_text(w, e.x + 78, e.y - 26, text(w, Text::chat_hint), engine::Font::impact, engine::HAlign::right);
+    draw_menu_text(w, e.x + 78, e.y - 26, text(w, Text::chat_hint), engine::Font::impact,
+                   engine::HAlign::right);
 }
 
 // --- the player list ------------------------------------------------------------------------------

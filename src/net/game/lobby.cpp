@@ -10,10 +10,10 @@
 #include "game/game.h"
 #include "game/kinds.h"
 #include "game/text.h"
+#include "game/texts.h"
 #include "net/engine/command_line.h"
 #include "net/engine/vorn.h"
 #include "net/game/lobby.h"
-#include "game/texts.h"
 #include "net/game/net_game.h"
 
 namespace game {
@@ -35,7 +35,9 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
-std::string refused(World& w, Text why, std::string_view answer) { return fill(text(w, why), {{"answer", answer}}); }
+std::string refused(World& w, Text why, std::string_view answer) {
+    return fill(text(w, why), {{"answer", answer}});
+}
 
 void go_to(World& w, std::string_view room) {
     if (int r = w.find_room(room); r >= 0) w.goto_room(r);
@@ -86,8 +88,8 @@ void server_released(World& w, Entity&) {
 template <bool Host>
 void lobby_button_draw(World& w, Entity& e) {
     w.draw_self(e);
-    draw_menu_text(w, e.x + 40, e.y - 26, text(w, Host ? Text::lobby_host : Text::lobby_join), engine::Font::impact,
-                   engine::HAlign::centre);
+    draw_menu_text(w, e.x + 40, e.y - 26, text(w, Host ? Text::lobby_host : Text::lobby_join),
+                   engine::Font::impact, engine::HAlign::centre);
 }
 
 // --- the waiting screen ------------------------------------------------------------------------
