@@ -271,6 +271,18 @@ int run(const Options& opt) {
         std::cerr << net_error << "\n";
         return 1;
     }
+    // A session from the command line plays the networked level, as one from the lobby does: the host
+    // goes on at once and a client once it is connected, each with two lives. A room named with --room
+    // is kept.
+    const bool networked = net_session.host_port != 0 || !net_session.join_ip.empty();
+    bool to_networked_level = networked && opt.room.empty() && opt.room_file.empty();
+    const int networked_level = world.find_room("multiplayer_level");
+    auto enter_networked_level = [&] {
+        if (!to_networked_level || networked_level < 0 || net::vorn_clientIsConnected(world) != 1) return;
+        world.goto_room(networked_level);
+        game::game(world).lives = 2;
+        to_networked_level = false;
+    };
     Pacer pacer;
     std::vector<int16_t> samples;
     // A run being checked ends at the goal, or ten seconds after its last input.
@@ -287,6 +299,7 @@ int run(const Options& opt) {
         if (replay) raw = replay->input_for(f);
         if (recorder) recorder->write_frame(f, raw);
         world.set_raw_input(raw);
+        enter_networked_level();
         world.step_frame();
         apply_settings();
         samples.clear();

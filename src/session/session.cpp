@@ -19,6 +19,7 @@
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
 #include "menus/time_attack.h"
+#include "net/engine/vorn.h"
 
 namespace game {
 
@@ -263,13 +264,24 @@ std::string Session::report_json() {
     }
     out += "}";
     out += ",\"player\":" + player_json();
+    out += ",\"partner\":" + partner_json();
     out += "}";
     return out;
 }
 
+std::string Session::partner_json() {
+    engine::Entity* copy = nullptr;
+    world_->for_each(k::vorn_player, [&](engine::Entity& e) {
+        if (!copy && net::vorn_isLocal(*world_, e) == 0) copy = &e;
+    });
+    if (!copy) return "null";
+    return "{\"x\":" + json_number(copy->x) + ",\"y\":" + json_number(copy->y) +
+           ",\"name\":" + json_string(fields(*copy).name) + "}";
+}
+
 std::string Session::trace_json() {
     return "{\"frame\":" + std::to_string(last_frame()) + ",\"room\":" + json_string(world_->room().name) +
-           ",\"player\":" + player_json() + "}";
+           ",\"player\":" + player_json() + ",\"partner\":" + partner_json() + "}";
 }
 
 }  // namespace game
