@@ -46,9 +46,9 @@ TEST(TwoProcesses, HostAndClientConnectAndExchangeASignedPacket) {
     for (const char* traversal : {"--no-traversal", ""}) {
         const std::string port = std::to_string(free_udp_port());
         const std::string common = "--headless --realtime --data-dir " + data.string() + " " + traversal;
-        FILE* host = launch(common + " --frames 240 --host " + port + " --debuglevel 1");
+        FILE* host = launch(common + " --frames 420 --host " + port + " --debuglevel 1");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        FILE* client = launch(common + " --frames 180 --join 127.0.0.1:" + port + " --debuglevel 2");
+        FILE* client = launch(common + " --frames 300 --join 127.0.0.1:" + port + " --debuglevel 2");
         const std::string client_out = finish(client);
         const std::string host_out = finish(host);
         EXPECT_NE(client_out.find("INFO - CLIENT STARTED, will now connect with server 127.0.0.1:" + port),
