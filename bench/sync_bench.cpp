@@ -82,8 +82,8 @@ std::string hash_from(std::uint64_t n) {
 }
 
 // A client's position update in its envelope, written as a client's engine writes it, into `out`.
-void position(engine::ByteBuffer& out, const std::string& packet, const std::string& hash, const std::string& owner,
-              double x, double y) {
+void position(engine::ByteBuffer& out, const std::string& packet, const std::string& hash,
+              const std::string& owner, double x, double y) {
     out.rewind();
     out.write_s8(126);
     out.write_string(packet);

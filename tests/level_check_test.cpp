@@ -39,6 +39,15 @@ TEST_P(LevelCheck, KeepsTheLevelRules) {
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelCheck, ::testing::Range(1, levels::kLevels + 1),
                          [](const auto& p) { return levels::level_room(p.param); });
 
+// The two-player level keeps them too, with its one networked player (the partner's comes over the
+// network).
+TEST_F(GameFixture, TheNetworkedLevelKeepsTheLevelRules) {
+    boot("", "multiplayer_level");
+    auto problems = levels_check::level_problems(world(), game::k::goal, game::k::vorn_player);
+    EXPECT_TRUE(problems.empty()) << problems_text(problems);
+    EXPECT_EQ(world().count_of_kind(game::k::player), 0) << "no single player beside it";
+}
+
 // Every room file on its own, so a name the game does not know is reported with its file and line.
 TEST_F(GameFixture, EveryRoomFileNamesOnlyKnownKindsAndSprites) {
     boot("", "hd_level");

@@ -67,7 +67,7 @@ std::set<std::string> not_yet_designed() {
     return out;
 }
 
-std::vector<std::string> level_problems(World& w, KindId goal_kind) {
+std::vector<std::string> level_problems(World& w, KindId goal_kind, KindId player_kind) {
     std::vector<std::string> problems;
     auto problem = [&](const std::string& p) { problems.push_back(p); };
 
@@ -80,9 +80,9 @@ std::vector<std::string> level_problems(World& w, KindId goal_kind) {
             if (e.kind == kind) all.push_back(&e);
         });
 
-    int players = w.count_of_kind(k::player);
+    int players = w.count_of_kind(player_kind);
     if (players != 1) problem("the room places " + std::to_string(players) + " players, not one");
-    Entity* player = w.first(k::player);
+    Entity* player = w.first(player_kind);
 
     std::vector<Entity*> goals;
     for (Entity* e : all)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/kinds.h"
 
 namespace levels_check {
 
@@ -15,7 +16,12 @@ namespace levels_check {
 std::set<std::string> not_yet_designed();
 
 // Every rule the running room breaks, one line each (empty when it keeps them all). `goal_kind` is
-// the goal the level must end at.
-std::vector<std::string> level_problems(engine::World& w, engine::KindId goal_kind);
+// the goal the level must end at, `player_kind` the kind of player it places (the networked level's
+// is the networked player).
+std::vector<std::string> level_problems(engine::World& w, engine::KindId goal_kind,
+                                        engine::KindId player_kind);
+inline std::vector<std::string> level_problems(engine::World& w, engine::KindId goal_kind) {
+    return level_problems(w, goal_kind, game::k::player);
+}
 
 }  // namespace levels_check

@@ -224,6 +224,16 @@ TEST_F(TwoPeers, EachSeesTheOthersCopyAsTheSecondCharacterFollowingOnTheOwnersIn
     EXPECT_LE(std::fabs(copy.x - host.own()->x), 20) << "at rest, within the tolerance";
     EXPECT_LE(std::fabs(copy.y - host.own()->y), 20);
     EXPECT_EQ(client.world().view().follow, client.own()->id) << "the client's view stays on its own player";
+
+    // An enemy that only this peer has never hurts the partner's copy; the owner's hits come with its
+    // power.
+    client.world().create(k::snail, copy.x + 10, copy.y);
+    both(5);
+    EXPECT_FALSE(fields(copy).damaged);
+    EXPECT_FALSE(fields(copy).dead);
+    fields(*host.own()).hp = 1;
+    both(5);
+    EXPECT_EQ(fields(copy).hp, 1) << "the owner's power state travels";
 }
 
 }  // namespace

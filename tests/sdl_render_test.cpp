@@ -314,7 +314,8 @@ TEST_F(SdlRender, TheBackgroundColourShowsWhereverSolidPicturesLeaveIt) {
         ASSERT_EQ(p.w, 1200) << k.what;
         for (int x = 2; x < 1200; x += 50) {
             EXPECT_TRUE(near(p.at(x, 2), want_top[static_cast<size_t>(x)])) << k.what << " at " << x << ", 2";
-            EXPECT_TRUE(near(p.at(x, 400), want_mid[static_cast<size_t>(x)])) << k.what << " at " << x << ", 400";
+            EXPECT_TRUE(near(p.at(x, 400), want_mid[static_cast<size_t>(x)]))
+                << k.what << " at " << x << ", 400";
         }
     }
 }

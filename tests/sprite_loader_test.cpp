@@ -108,8 +108,10 @@ TEST(SpriteLoader, EachFrameKnowsTheBoxOfWhatShowsAndWhetherItIsOpaque) {
     for (const Case& c : cases) {
         std::string rows = c.rows;
         for (char& ch : rows) ch = ch == ' ' ? '\n' : ch;
-        Loaded l = load("palette p\n . transparent\n r ff0000\n g 00ff0080\nend\nsprite s\nsize 4 3\nscale 3\n"
-                        "use p\nframe\n" + rows + "\nend\nendsprite\n");
+        Loaded l = load(
+            "palette p\n . transparent\n r ff0000\n g 00ff0080\nend\nsprite s\nsize 4 3\nscale 3\n"
+            "use p\nframe\n" +
+            rows + "\nend\nendsprite\n");
         ASSERT_TRUE(l.ok) << joined(l.errors);
         const Sprite& s = l.bank.get(l.bank.find("s"));
         const engine::SpriteFrame& f = s.frames[0];

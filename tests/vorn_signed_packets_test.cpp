@@ -64,7 +64,8 @@ TEST_F(SignedPackets, ANewPacketReplacesItsCategoryForTheSameTargetOnly) {
     net::vorn_createSignedPacket(*server.world, *server.s, message("other000"), Target::player(k2), "e1_Pos");
     net::vorn_createSignedPacket(*server.world, *server.s, message("second00"), Target::player(k1), "e1_Pos");
     EXPECT_EQ(cats(), (std::vector<std::string>{"e1_Pos_" + k2, "e1_Pos_" + k1}));
-    EXPECT_EQ(server.s->signedPackets->at(1)->bytes, datagram(server.s->signedPackets->at(1)->hash, message("second00")));
+    EXPECT_EQ(server.s->signedPackets->at(1)->bytes,
+              datagram(server.s->signedPackets->at(1)->hash, message("second00")));
     EXPECT_EQ(*server.s->signedPacketsCategories->find("e1_Pos_" + k1), server.s->signedPackets->at(1)->hash);
 
     // All players: one copy each but the server and the excluded one, each with its own hash.
@@ -162,7 +163,8 @@ TEST_F(SignedPackets, AnUpdatesAcknowledgementEndsWithTheNextUpdateOfItsStream) 
     receive(k1, "g1g1g1g1", message());
     const std::vector<std::uint8_t> first = server.s->signedPackets->begin()->bytes;
     receive(k1, "u2u2u2u2", update("inst0001", "Pos"));
-    EXPECT_EQ(acked(), (std::vector<std::string>{"o1o1o1o1", "i1i1i1i1", "x1x1x1x1", "g1g1g1g1", "u2u2u2u2"}));
+    EXPECT_EQ(acked(),
+              (std::vector<std::string>{"o1o1o1o1", "i1i1i1i1", "x1x1x1x1", "g1g1g1g1", "u2u2u2u2"}));
     for (int pass = 0; pass < 3; ++pass) net::vorn_sendSignedPackets(*server.world, *server.s);
     EXPECT_EQ(server.network->count_sent(40001, first), 1) << "sent when made, then no more";
 

@@ -149,7 +149,8 @@ void SdlCanvas::flush_fill() {
         SDL_RenderFillRect(renderer_, &r);
         return;
     }
-    const SDL_Rect left{r.x, r.y, cover_left - r.x, r.h}, right{cover_right, r.y, r.x + r.w - cover_right, r.h};
+    const SDL_Rect left{r.x, r.y, cover_left - r.x, r.h},
+        right{cover_right, r.y, r.x + r.w - cover_right, r.h};
     if (left.w > 0) SDL_RenderFillRect(renderer_, &left);
     if (right.w > 0) SDL_RenderFillRect(renderer_, &right);
 }

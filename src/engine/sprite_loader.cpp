@@ -429,7 +429,8 @@ private:
                 uint32_t* row_start = dst;
                 const std::string_view text = f.rows[static_cast<size_t>(y)].text;
                 for (int x = 0; x < static_cast<int>(text.size()); ++x) {
-                    const uint32_t colour = lookup.colour[static_cast<unsigned char>(text[static_cast<size_t>(x)])];
+                    const uint32_t colour =
+                        lookup.colour[static_cast<unsigned char>(text[static_cast<size_t>(x)])];
                     std::fill_n(dst, scale, colour);
                     dst += scale;
                     const uint32_t alpha = colour & 0xFF;

@@ -43,7 +43,7 @@ bool any_wall_beside(World& w, const Entity& e) {
 
 void hurt_player(World& w, Entity& player) {
     Fields& f = fields(player);
-    if (f.damaged || f.invincible) return;
+    if (f.damaged || f.invincible || f.partner_copy) return;
     w.audio().play("sfx_damage", false);
     f.hp -= 1;
     f.shoot = false;

@@ -6,7 +6,8 @@
 namespace game {
 
 // The player touched as by an enemy: unless recovering or invincible it loses a hit point and its
-// fireballs, and blinks for 60 frames.
+// fireballs, and blinks for 60 frames. The copy of the other peer's networked player is never hurt:
+// each peer has enemies of its own, and the owner's peer alone says when its player is hit.
 void hurt_player(engine::World& w, engine::Entity& player);
 
 // The burning laser hurts the player as an enemy does, but it never dies: nothing takes it for an

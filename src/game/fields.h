@@ -78,6 +78,9 @@ struct Fields final : engine::EntityData {
     bool keypress_right = false, keypress_left = false, key_down = false, key_charge = false;
     bool key_shootcharged = false;
     std::string name;
+    // A networked player made by the engine for the other peer's player: the enemies of this peer,
+    // which the owner's peer has its own of, never hurt it; its hit points are the owner's.
+    bool partner_copy = false;
 
     // The networked mode.
     std::string vorn_mp_player;  // the hash of the player who owns the entity

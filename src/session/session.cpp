@@ -19,6 +19,7 @@
 #include "menus/local_service.h"
 #include "menus/service_buttons.h"
 #include "menus/time_attack.h"
+#include "net/engine/vorn.h"
 #include "net/game/net_game.h"
 
 namespace game {
@@ -272,6 +273,7 @@ std::string Session::report_json() {
     }
     out += "}";
     out += ",\"player\":" + player_json();
+    out += ",\"partner\":" + partner_json();
     out += clock_json();
     out += "}";
     return out;
@@ -283,9 +285,19 @@ std::string Session::clock_json() {
     return clock ? ",\"clock\":" + json_number(fields(*clock).time) : "";
 }
 
+std::string Session::partner_json() {
+    engine::Entity* copy = nullptr;
+    world_->for_each(k::vorn_player, [&](engine::Entity& e) {
+        if (!copy && net::vorn_isLocal(*world_, e) == 0) copy = &e;
+    });
+    if (!copy) return "null";
+    return "{\"x\":" + json_number(copy->x) + ",\"y\":" + json_number(copy->y) +
+           ",\"name\":" + json_string(fields(*copy).name) + "}";
+}
+
 std::string Session::trace_json() {
     return "{\"frame\":" + std::to_string(last_frame()) + ",\"room\":" + json_string(world_->room().name) +
-           ",\"player\":" + player_json() + clock_json() + "}";
+           ",\"player\":" + player_json() + ",\"partner\":" + partner_json() + clock_json() + "}";
 }
 
 }  // namespace game

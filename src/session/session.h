@@ -60,17 +60,19 @@ public:
     // Frames are numbered from 0, the first frame of the run, as replays number them; the trace and
     // the report name the last frame run (-1 before the first).
     long last_frame() const { return world_->frame() - 1; }
-    // One line of JSON: room, frame (the last run), score, lives, coins, entities, kinds and player, and the
-    // shared clock while one runs.
+    // One line of JSON: room, frame (the last run), score, lives, coins, entities, kinds, player,
+    // partner (the copy of the other peer's networked player, or null) and the shared clock while one
+    // runs.
     std::string report_json();
-    // One line of JSON for the trace, written after each frame: frame (the one just run), room and
-    // player.
+    // One line of JSON for the trace, written after each frame: frame (the one just run), room, player
+    // and partner.
     std::string trace_json();
 
 private:
     Session();
     std::string player_json();
     std::string clock_json();  // ",\"clock\":N" while the shared clock runs, else nothing
+    std::string partner_json();
 
     engine::SpriteBank sprites_;
     engine::KindTable kinds_;

@@ -10,7 +10,8 @@
 #
 # A cone router is masquerade and a firewall that drops unsolicited new connections from outside, as
 # home routers do; a symmetric router is `masquerade random`. Cases:
-#   cone to cone: the client connects through the master and a signed packet (the greeting) crosses;
+#   cone to cone: the client connects through the master, a signed packet (the greeting) crosses, and
+#     both play the networked level, each with the copy of the other's player;
 #   symmetric to symmetric: the punch fails, and the client says so and stops;
 #   spoofers on the internet and on the server's LAN: no slot beyond the maximum, none for the master's
 #     address, and no more datagrams toward forged sources than the spoofers sent;
@@ -238,16 +239,21 @@ echo "== building the bed"
 build_bed
 start_master
 
-echo "== cone to cone: through the master, and the greeting crosses"
+echo "== cone to cone: through the master, the greeting crosses, and both play the networked level"
 router_rules srouter cone 192.168.1.2
 router_rules crouter cone 192.168.2.2
-serve "$work/cone-server.log" --realtime --frames 600 --host 6510 --master 100.64.0.10 --debuglevel 2
+# The server outlasts the client, so that both end on their own and report where they are.
+serve "$work/cone-server.log" --realtime --frames 720 --host 6510 --master 100.64.0.10 --debuglevel 2 --report
 registered
-game_in client "$work/cone-client.log" --realtime --frames 300 --join 100.64.0.2:6510 --master 100.64.0.10 --debuglevel 2
-server_stop
+game_in client "$work/cone-client.log" --realtime --frames 300 --join 100.64.0.2:6510 --master 100.64.0.10 --debuglevel 2 --report
+server_done
 check "the server registered the client" "$work/cone-server.log" "SERVER: Registered a connection made by skarn."
 check "the client was greeted" "$work/cone-client.log" "vorn_clientNetworking - INFO - Got greetings from server"
 check_not "the client did not give up" "$work/cone-client.log" "Could not connect to server!"
+check "the server is in the networked level" "$work/cone-server.log" '{"room":"multiplayer_level"'
+check "the client is in the networked level" "$work/cone-client.log" '{"room":"multiplayer_level"'
+check "the server has the client's player" "$work/cone-server.log" '"partner":{"x":'
+check "the client has the server's player" "$work/cone-client.log" '"partner":{"x":'
 [ "$failures" -eq 0 ] || { show "$work/cone-server.log"; show "$work/cone-client.log"; show "$work/master.log"; }
 
 echo "== symmetric to symmetric: the punch fails and the client stops"

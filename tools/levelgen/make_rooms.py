@@ -13,7 +13,7 @@ import random
 from pathlib import Path
 
 import designed
-from worlds import world1, world2, world3, world4, world5
+from worlds import multiplayer, world1, world2, world3, world4, world5
 
 # The world modules with designed levels, by world. A new world's module joins here.
 DESIGNED_WORLDS = {1: world1, 2: world2, 3: world3, 4: world4, 5: world5}
@@ -24,7 +24,6 @@ ROWS = 12          # 768 pixels: falling below the last row is death
 SURFACE = 9        # the row of the ground's top in a flat stretch
 
 WORLD_COLOURS = {1: "6fb7e9", 2: "f0c27a", 3: "a9c8e8", 4: "1c2235", 5: "2a1216"}
-
 
 def order():
     rooms = ["menu", "rm_characterselect"] + [f"menuworld{w}" for w in range(1, 6)]
@@ -251,6 +250,15 @@ def level_room(n):
     return "\n".join(lines) + "\n"
 
 
+def multiplayer_room():
+    """The two-player level: the meadow's look, a plain goal, and the networked extras."""
+    text = designed.level_room("multiplayer_level", 1, multiplayer.MULTIPLAYER_LEVEL, multiplayer.LEGEND, "goal",
+                               WORLD_COLOURS[1],
+                               "# The two-player level, designed in tools/levelgen/worlds/multiplayer.py. "
+                               "Made by tools/levelgen/make_rooms.py.")
+    return text + "".join(line + "\n" for line in NETWORKED_EXTRAS["multiplayer_level"])
+
+
 def screen_room(name, world=1, places=()):
     return "\n".join([
         "# A screen of the game's front end. Made by tools/levelgen/make_rooms.py.",
@@ -324,6 +332,8 @@ def main():
             text = results_room(name, int(name[5]))
         elif name.startswith("menu") or name in ("rm_characterselect", "rm_credits"):
             text = menu_room(name)
+        elif name == "multiplayer_level":
+            text = multiplayer_room()
         elif name in NETWORKED_EXTRAS:
             text = networked_room(name)
         else:

@@ -99,7 +99,8 @@ void forget(VornState& s, SignedPacketStore::iterator it) {
     if (s.signedPacketsCategories) s.signedPacketsCategories->erase(it->cat);
     if (!it->stream.empty()) {
         const auto newest = s.ackStreams.newest.find(it->stream);
-        if (newest != s.ackStreams.newest.end() && newest->second == it->hash) s.ackStreams.newest.erase(newest);
+        if (newest != s.ackStreams.newest.end() && newest->second == it->hash)
+            s.ackStreams.newest.erase(newest);
     }
     s.signedPackets->erase(it);
 }
@@ -157,7 +158,8 @@ std::optional<std::span<const std::uint8_t>> encode(engine::World& w, VornState&
 // One record, appended, replacing its category's older one, sent at once; end() when none was made.
 SignedPacketStore::iterator create_record(engine::World& w, VornState& s,
                                           std::optional<std::span<const std::uint8_t>> message,
-                                          const Target& target, const std::string& category, double lifetime) {
+                                          const Target& target, const std::string& category,
+                                          double lifetime) {
     constexpr const char* tag = "vorn_createSingleSignedPacket";
     const std::string hash = vorn_hash(s);
     if (target.is_number() && s.isServer == 1) {
@@ -264,14 +266,15 @@ void rest_earlier_acknowledgement(engine::World& w, VornState& s, const std::str
     if (a.resting.size() < signed_packet_cache_size) {
         // The passes that would still have sent it: those reading its lifetime down to below zero.
         const long left = it->timeout < 0 ? 1 : static_cast<long>(it->timeout) + 2;
-        a.resting.insert_or_assign(
-            it->acked, AckStreams::Resting{std::move(it->bytes), it->target, it->ip, it->port, a.passes + left});
+        a.resting.insert_or_assign(it->acked, AckStreams::Resting{std::move(it->bytes), it->target, it->ip,
+                                                                  it->port, a.passes + left});
     }
     remove_record(w, s, it);
 }
 
 // A copy of an update whose acknowledgement rests: that acknowledgement once more, to its sender.
-void answer_overtaken_copy(engine::World& w, VornState& s, const std::string& hash, const std::string& sender) {
+void answer_overtaken_copy(engine::World& w, VornState& s, const std::string& hash,
+                           const std::string& sender) {
     AckStreams& a = s.ackStreams;
     const auto r = a.resting.find(hash);
     if (r == a.resting.end()) return;
@@ -431,9 +434,9 @@ void vorn_recieveSignedPackets(engine::World& w, VornState& s) {
             bytes.write_s8(static_cast<std::int8_t>(vorn_packet::SIGNEDPACKET_ACCEPTED));
             bytes.write_string(*hash);
             const std::string stream = update_stream(*b, *inner, sender);
-            const auto ack = create_record(w, s, bytes.written(),
-                                           s.isServer == 1 ? Target::player(sender) : Target::server(),
-                                           "!" + std::to_string(++s.ackStreams.made), s.global_timeout / 10.0);
+            const auto ack = create_record(
+                w, s, bytes.written(), s.isServer == 1 ? Target::player(sender) : Target::server(),
+                "!" + std::to_string(++s.ackStreams.made), s.global_timeout / 10.0);
             if (ack != s.signedPackets->end()) {
                 ack->acked = *hash;
                 if (!stream.empty()) {

@@ -53,7 +53,9 @@ public:
         const auto it = map_.find(cat);
         return it == map_.end() ? nullptr : &it->second;
     }
-    void insert_or_assign(const std::string& cat, const std::string& hash) { map_.insert_or_assign(cat, hash); }
+    void insert_or_assign(const std::string& cat, const std::string& hash) {
+        map_.insert_or_assign(cat, hash);
+    }
     bool erase(const std::string& cat) { return map_.erase(cat) != 0; }
     void clear() { map_.clear(); }
 

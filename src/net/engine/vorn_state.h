@@ -96,13 +96,13 @@ struct VornVars {
     int clientStopped = 0;
     int clientTimeoutSend = 0;
     int clientTimeoutRecv = 0;
-    std::optional<CounterMap> serverTimeoutSend;       // player key -> ping counter
-    std::optional<CounterMap> serverTimeoutRecv;       // player key -> frames left before the client is lost
-    std::optional<SignedPacketStore> signedPackets;    // oldest first
-    std::optional<CategoryMap> signedPacketsCategories;  // full category -> hash of its newest packet
-    std::vector<std::string> signedPacketsInCache;     // hashes already received and processed
+    std::optional<CounterMap> serverTimeoutSend;     // player key -> ping counter
+    std::optional<CounterMap> serverTimeoutRecv;     // player key -> frames left before the client is lost
+    std::optional<SignedPacketStore> signedPackets;  // oldest first
+    std::optional<CategoryMap> signedPacketsCategories;         // full category -> hash of its newest packet
+    std::vector<std::string> signedPacketsInCache;              // hashes already received and processed
     std::unordered_set<std::string> signedPacketsInCacheIndex;  // the same hashes, to look up at once
-    AckStreams ackStreams;  // the acknowledgements of updates, by stream (signed_packets.h)
+    AckStreams ackStreams;                // the acknowledgements of updates, by stream (signed_packets.h)
     engine::ByteBuffer packetBytes{256};  // where a signed packet's message is encoded, once
     InstanceMap localInstances;
     InstanceMap globalInstances;

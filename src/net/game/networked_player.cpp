@@ -3,7 +3,9 @@
 // room) and mirrors itself to the other peer through its groups. The one kind plays two parts: this
 // peer's own character, placed in the room, and the copy of the partner's, which the engine creates
 // when the partner's groups arrive. Every handler runs on both; only the owner captures input, and a
-// copy takes the owner's input, power and name from what arrives.
+// copy takes the owner's input, power and name from what arrives. The enemies are each peer's own, so
+// they never hurt a copy: it dies on this peer only by what the level itself does to it (a fall out
+// of the room, a deadly zone), which its owner meets there too.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -52,8 +54,11 @@ constexpr std::array<InputField, 11> kInputFields{{{"key_right", &Fields::key_ri
                                                    {"key_shootcharged", &Fields::key_shootcharged}}};
 
 // What the partner's copy needs between two positions to run the same step: the six signals the step
-// reads, sent every frame (a jump pressed lasts one frame), and the power state, which sets the size.
+// reads, sent every frame (a jump pressed lasts one frame); and, when they change, the power state
+// (which sets the size) and the speeds the step carries from frame to frame, so that a copy whose
+// input came late or bunched up still rises, falls and slides as its owner does.
 constexpr const char* kControls = "key_right,key_left,key_jump,key_fall,key_shoot,key_speed";
+constexpr const char* kMotion = "hp,motionspd,vsp";
 
 bool own(World& w, const Entity& e) { return net::vorn_isLocal(w, e) == 1; }
 
@@ -91,8 +96,8 @@ void declare(World& w, Entity& e) {
     net::mp_add(w, e, "playerName", "name", static_cast<int>(engine::DataType::string), 60 * fps);
     net::mp_setType(w, e, "playerName", net::sync_changes);
     net::mp_add(w, e, "controls", kControls, static_cast<int>(engine::DataType::boolean), 0);
-    net::mp_add(w, e, "power", "hp", static_cast<int>(engine::DataType::s8), 0);
-    net::mp_setType(w, e, "power", net::sync_changes);
+    net::mp_add(w, e, "motion", kMotion, static_cast<int>(engine::DataType::f32), 0);
+    net::mp_setType(w, e, "motion", net::sync_changes);
 }
 
 void networked_player_create(World& w, Entity& e) {
@@ -118,7 +123,8 @@ void networked_player_create(World& w, Entity& e) {
     e.image_speed = f.animsp;
     register_key_regions(w, KeyLayout::networked);
 
-    if (own(w, e)) {
+    f.partner_copy = !own(w, e);
+    if (!f.partner_copy) {
         w.view().follow = e.id;
         if (engine::GameService* service = w.game_service()) f.name = bounded_name(service->profile_name());
         net::mp_map_syncIn(w, e, "name", f.name);
@@ -180,11 +186,17 @@ void networked_player_step(World& w, Entity& e) { player_step(w, e, kNetworkedRu
 void networked_player_end_step(World& w, Entity& e) {
     Fields& f = fields(e);
     const bool mine = own(w, e);
-    if (mine) net::mp_map_syncIn(w, e, "hp", static_cast<std::int64_t>(f.hp));
+    if (mine) {
+        net::mp_map_syncIn(w, e, "hp", f.hp);
+        net::mp_map_syncIn(w, e, "motionspd", f.motionspd);
+        net::mp_map_syncIn(w, e, "vsp", f.vsp);
+    }
     for (const InputField& in : kInputFields)
         f.*in.field = number(net::mp_map_syncOut(w, e, in.name, flag(f.*in.field))) != 0;
-    f.hp = number(net::mp_map_syncOut(w, e, "hp", static_cast<std::int64_t>(f.hp)));
+    f.hp = number(net::mp_map_syncOut(w, e, "hp", f.hp));
     if (!mine) {
+        f.motionspd = number(net::mp_map_syncOut(w, e, "motionspd", f.motionspd));
+        f.vsp = number(net::mp_map_syncOut(w, e, "vsp", f.vsp));
         const engine::NetValue name = net::mp_map_syncOut(w, e, "name", f.name);
         if (const auto* text = std::get_if<std::string>(&name)) f.name = bounded_name(*text);
     }
