@@ -304,7 +304,7 @@ def menu_room(name):
 NETWORKED_EXTRAS = {
     "vorn_rom_connecting": ["place vorn_waitforclient 420 380", "place vorn_network_control 0 0",
                             "place exit 1100 20"],
-    "multiplayer_level": ["place vorn_playerlist 0 0", "place vorn_chat 1100 110", "place vorn_time 0 0",
+    "multiplayer_level": ["place vorn_playerlist 0 0", "place vorn_chat 1100 160", "place vorn_time 0 0",
                           "place vorn_network_control 0 0"],
 }
 

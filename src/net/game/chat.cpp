@@ -24,6 +24,7 @@ using engine::Entity;
 using engine::World;
 
 constexpr double kLineHeight = 20;
+constexpr double kListRowHeight = 26;
 constexpr int kClockTop = 2000, kClockStart = 1000;
 
 // The display name of a player's networked player, when it is in this room and has one.
@@ -204,12 +205,13 @@ void playerlist_draw(World& w, Entity& e) {
     w.canvas().text(t, text(w, Text::players_title) + " " + std::to_string(n));
     const engine::SpriteId figure = w.sprite("nerlo_idle");
     for (std::size_t i = 0; i < n; ++i) {
-        const double row = kLineHeight * static_cast<double>(i);
+        // A row of the list is a little taller than a chat line: the figure and the name need it.
+        const double row = kListRowHeight * static_cast<double>(i);
         engine::SpriteDraw d;
         d.sprite = figure;
         d.x = on_screen_x(w, 52);
         d.y = on_screen_y(w, row + 84);
-        d.xscale = d.yscale = 0.2;
+        d.xscale = d.yscale = 0.16;
         d.blend = 0x000000;
         w.canvas().sprite(d);
         engine::TextDraw line;
