@@ -54,8 +54,10 @@ void player_death_timer0(World& w, Entity& e) {
     if (game(w).lives > 0) w.create(k::fadeout, e.x, e.y);
 }
 
-void player_death_timer1(World& w, Entity&) {
-    Game& g = game(w);
+}  // namespace
+
+void forget_power(World& w) {
+    const Game& g = game(w);
     {
         SaveFile save(g.data_dir);
         save.write(save_key::hp, 0);
@@ -66,6 +68,13 @@ void player_death_timer1(World& w, Entity&) {
         save.write(save_key::shoot, 0);
         save.close();
     }
+}
+
+namespace {
+
+void player_death_timer1(World& w, Entity&) {
+    Game& g = game(w);
+    forget_power(w);
     if (g.lives > 0) {
         g.lives -= 1;
         request_fade_in(w);

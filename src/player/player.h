@@ -44,6 +44,8 @@ void fill_from_pad(const engine::InputState& in, PlayerSignals& s);
 
 // The values every player starts from, before `playerslist` gives the character's.
 void player_fallback_values(engine::World& w, engine::Entity& e);
+// A death's loss in the save: the power state, then the fireball, each written in a store of its own.
+void forget_power(engine::World& w);
 
 // The six on-screen key regions: the player's, or the networked player's, whose arrows are smaller.
 enum class KeyLayout { player, networked };

@@ -251,16 +251,7 @@ void networked_death_step(World& w, Entity& e) {
             w.moved(p);
         });
         w.destroy(e);
-        {
-            SaveFile save(g.data_dir);
-            save.write(save_key::hp, 0);
-            save.close();
-        }
-        {
-            SaveFile save(g.data_dir);
-            save.write(save_key::shoot, 0);
-            save.close();
-        }
+        forget_power(w);
         if (g.lives > 0)
             g.lives -= 1;
         else
