@@ -13,6 +13,11 @@ so a roof between two streets is their pen. The beige alien's shot flies at the 
 off the first wall it meets, so a chimney stack between it and the player is cover. A lift is three
 cells wide ('V' and two empty cells after it) in a shaft beside its tower, a '|' marker under it and
 one over the tower's top: it rises three cells.
+
+The last level brings back hazards of the other worlds: a piranha rests on a hard brick at the bottom
+of a street ('j' over 'h') and leaps far out of it; a wall of light ('z') stands six cells high on a
+roof, its switch ('w') on the way before it; burning beams ('k') hang in rows 4 and 5 over a street,
+so the hop across it stays low.
 """
 
 # The city's enemies.
