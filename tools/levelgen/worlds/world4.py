@@ -14,7 +14,10 @@ above the ground they are hit from. A golem2 turns at any drop deeper than half 
 (prehistoricman) hops off any ledge with ground below it, so a plateau sends it down at the player.
 A miner aims its dynamite high over the player's head and the dynamite bursts at the first rock it
 meets: under a roof it bursts on the roof, clear of the player. A pterosaur flies level to the left
-and never turns; it rises at ground ahead of it.
+and never turns; it rises at ground ahead of it. A lift is three cells wide ('V' and two empty cells
+after it) and turns at a '|' marker; a cliff six cells over the floor it rises from is more than the
+air jump climbs. The star flies off to the right slower than a run, so it is caught by a player who
+stops for it as it falls.
 """
 
 # The cave's enemies.
@@ -497,15 +500,16 @@ HD_LEVEL18 = [
 ]
 
 
-# --- hd_level20: the cave's last test --------------------------------------------------------------
+# --- hd_level20: the cave's last test -------------------------------------------------------------
 # The cave's ideas once more, each stretch a test of one and then of two at once: a low roof over a
-# pit and then over a golem; cavemen leaping off a plateau, then off a high step onto a golem's flat;
-# crumbling rock over a pit, then under a miner's dynamite; a pterosaur over pits, then over
-# crumbling rock; a lift in a shaft up a cliff no jump climbs. The twist: the star out of a brick at
-# the cliff's foot, and a gallery of cavemen leaping off their plateaus to run through while it
-# lasts; then a roof of hard bricks, which no small player breaks, over a t_rex's flat. The test
-# before the goal: a golem under a roof, a crumbling bridge under a pterosaur, cavemen off a plateau
-# and a miner on the last flat. The secret: the lone brick over the first caveman's plateau is a 1-up.
+# pit and then over a golem; cavemen leaping off a plateau, then off a high step onto a golem's
+# flat; crumbling rock over a pit, then under a miner's dynamite; a pterosaur over pits, then over
+# crumbling rock. The twist: the star out of a brick, and a long gallery of cavemen leaping off
+# their plateaus to run through while it lasts; then a lift in a shaft up a cliff no jump climbs,
+# and a roof of hard bricks, which no small player breaks, over a golem before a t_rex's flat. The
+# test before the goal: a golem under a roof, a crumbling bridge under a pterosaur, a caveman off a
+# plateau and a miner on the last flat. The secret: the lone brick over the first caveman's plateau
+# is a 1-up.
 HD_LEVEL20 = [
     # The start: nothing can hurt here. Coin blocks in view, coins along the way.
     """
@@ -628,6 +632,20 @@ HD_LEVEL20 = [
 #####............................#############
 #####............................#############
 """,
+    # The twist: the star out of a brick, caught by a player who stops for it as it falls, and a
+    # long gallery of cavemen leaping off their plateaus, golems between them, to run through while
+    # it lasts.
+    """
+........................................................................................
+........................................................................................
+........................................................................................
+........*...................m.............k...............m...............k.............
+..........................######........######..........######..........######..........
+..............g...........######...g....######.....g....######.....g....######..........
+########################################################################################
+########################################################################################
+########################################################################################
+""",
     # The lift in a shaft, up a cliff that no jump climbs: wait for it on the low floor before the
     # shaft, six cells under the cliff's top; a miss falls out of the cave.
     """
@@ -642,31 +660,18 @@ HD_LEVEL20 = [
 ###########V..##########
 ###########|..##########
 """,
-    # The twist: the star out of a brick at the cliff's foot, and a gallery of cavemen leaping off
-    # their plateaus, golems between them, to run through while it lasts.
-    """
-......................................................................
-######................................................................
-######................................................................
-######....*..................m...............k...............m........
-######......................######........######..........######......
-######.........g............######...g....######.....g....######......
-######################################################################
-######################################################################
-######################################################################
-""",
     # A low roof of hard bricks, which no small player breaks, over a golem and a pit; a t_rex on
     # the open flat past it.
     """
-................................................
-................................................
-....hhhhhhhhhhhhhhhhhh..........................
-................................................
-.......ccc......................................
-.............g..........................t.......
-################..##############################
-################..##############################
-################..##############################
+..........................................................
+..........................................................
+..............hhhhhhhhhhhhhhhhhh..........................
+..........................................................
+.................ccc......................................
+.......................g..........................t.......
+##########################..##############################
+##########################..##############################
+##########################..##############################
 """,
     # The test: a golem under a roof, a crumbling bridge under a pterosaur, a caveman leaping off a
     # plateau, and the miner on the last flat.
