@@ -14,7 +14,7 @@ off the first wall it meets, so a chimney stack between it and the player is cov
 cells wide ('V' and two empty cells after it) in a shaft beside its tower, a '|' marker under it and
 one over the tower's top: it rises three cells.
 
-The last level brings back hazards of the other worlds: a piranha rests on a hard brick at the bottom
+The later levels bring back hazards of the other worlds: a piranha rests on a hard brick at the bottom
 of a street ('j' over 'h') and leaps far out of it; a wall of light ('z') stands six cells high on a
 roof, its switch ('w') on the way before it; burning beams ('k') hang in rows 4 and 5 over a street,
 so the hop across it stays low. While a switch is touched it puts out the nearest wall cell and the
@@ -28,7 +28,7 @@ LEGEND = {
     "t": "triceratops at=bottom",
     "q": "alienbeige at=bottom",
     "n": "alienrosa at=bottom",
-    # The whole game's hazards, brought back for the city's last night.
+    # Hazards of the other worlds, brought back for the city's later levels.
     "j": "piranha at=bottom",
     "k": "laser_crash",
     "w": "deactivate_laser",
@@ -544,13 +544,13 @@ HD_LEVEL23 = [
 # The game's last and hardest level: the city's ideas at their tightest, with hazards of the whole game
 # brought back, each stretch harder than the one before. Streets three and four cells wide with aliens
 # and a triceratops penned under hard bricks; a crumbling fire escape of falling bricks up to a tower
-# top; piranhas leaping out of the streets and a platform sliding across a wide street between two of
-# them; a lift up to a rosy alien and the beige alien firing across a street at a player behind a
-# chimney stack, then two of them at once; burning beams over a street, a lift up to the switch that
-# puts out the wall of light beyond; the test is a firing alien, a falling bridge that piranhas leap
-# through, an alien hopping a wall after the player, a rosy alien, streets five wide and a firing alien
-# by the goal. The secrets: a 1-up among the hard bricks over the first pen, and a high path of planks
-# with coins over the last pens, reached from a chimney stack.
+# top; a lift up to a rosy alien and the beige alien firing across a street at a player behind a
+# chimney stack; piranhas leaping out of the streets and a platform sliding across a wide street with
+# a piranha at each end; a firing alien and a triceratops at once; burning beams over a street, a lift
+# up to the switch that puts out the wall of light beyond; the test is a firing alien, a falling bridge
+# that piranhas leap through, an alien hopping a wall after the player, a rosy alien, streets five wide
+# and a firing alien by the goal. The secrets: a 1-up among the hard bricks over the first pen, and a
+# high path of planks with coins over the last pens, reached from a chimney stack.
 HD_LEVEL25 = [
     # The start: a flat roof, nothing can hurt here. A power-up brick and a coin block in view.
     """
@@ -599,6 +599,22 @@ HD_LEVEL25 = [
 ####..........################....##########
 ####..........################....##########
 """,
+    # A lift up a tower to a rosy alien penned on its top; down across a street to a chimney stack, and
+    # across the next street on a higher roof the beige alien fires; a triceratops beyond.
+    """
+........................................................................
+........................................................................
+........................................................................
+........................................................................
+................ccc...........................cccc......................
+..........|...........n.......ccc........................cccc...........
+.............##############.......................q.....................
+.............##############...........#......############...............
+.............##############...........#......############.........t.....
+##########V..##############...############...############....###########
+##########|..##############...############...############....###########
+##########...##############...############...############....###########
+""",
     # Piranhas out of the streets: one leaps from a street four wide; then a platform slides across a wide
     # street between two markers while a piranha leaps at each end, where the jumps on and off are made;
     # a triceratops, a third piranha's street, an alien.
@@ -615,22 +631,6 @@ HD_LEVEL25 = [
 ######....##########..|>.......|..##########....############
 ######j...##########.j..........j.##########j...############
 ######h...##########.h..........h.##########h...############
-""",
-    # A lift up a tower to a rosy alien penned on its top; down across a street to a chimney stack, and
-    # across the next street on a higher roof the beige alien fires; a triceratops beyond.
-    """
-........................................................................
-........................................................................
-........................................................................
-........................................................................
-................ccc...........................cccc......................
-..........|...........n.......ccc........................cccc...........
-.............##############.......................q.....................
-.............##############...........#......############...............
-.............##############...........#......############.........t.....
-##########V..##############...############...############....###########
-##########|..##############...############...############....###########
-##########...##############...############...############....###########
 """,
     # Two at once: a triceratops before the chimney stack, the beige alien firing from across the
     # street, then a rosy alien and a green one sharing a roof.
@@ -681,9 +681,10 @@ HD_LEVEL25 = [
 ##########..########..########..########...###########
 """,
     # The test before the goal: the beige alien fires across a street from a higher roof, a bridge of
-    # falling bricks crosses a wide street that two piranhas leap up through, an alien below a wall it
-    # hops after the player, a rosy alien on the tower top, streets five wide, a triceratops, and an
-    # alien and a firing one on the last roof before the goal.
+    # falling bricks from a triceratops's roof across a wide street that two piranhas leap up through, an
+    # alien below a wall it hops after the player, a rosy alien on the tower top, streets five wide
+    # with a triceratops and an alien between them, and an alien and a firing one on the last roof
+    # before the goal.
     """
 ............................................................................................................
 ............................................................................................................
@@ -693,7 +694,7 @@ HD_LEVEL25 = [
 .............................................................n....................ccccc.....................
 ...................q................cccccccc..........############..........................................
 ........#....############.............................############..........................................
-........#....############..........................a..############..........t..............a....q....X......
+........#....############......t...................a..############........t....a...........a....q....X......
 ##########...############...######.ffffffffff.####################.....###########.....#####################
 ##########...############...######...j....j...####################.....###########.....#####################
 ##########...############...######...h....h...####################.....###########.....#####################
