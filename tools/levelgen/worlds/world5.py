@@ -358,14 +358,15 @@ cccc................cccc..........cccc......................
 
 # --- hd_level23: the city's lights ----------------------------------------------------------------
 # Walls of light close the roofs until their switch is touched, and burning beams hang over the
-# streets. A wall shown with its switch on the roof before it where nothing else threatens; then the
-# switch on a roof across a street from its wall, and beams hung low over two streets, so the hop
-# across must stay short. The twist: an alien penned on the switch's roof, a lift up a tower to a
-# switch on its top, and the firing alien across a street from a switch with a chimney stack to wait
-# behind. The test: beams hung lower still over a street, an alien, a switch on a triceratops' roof
-# and its wall before the goal. Each switch lies far from every other wall and from the beams, since
-# a touched switch puts out the nearest light of each kind in reach, one a frame. The secret: a high
-# path of planks over the triceratops' roof, with coins and a 1-up over it.
+# streets. A wall shown with its switch on the roof before it where nothing else threatens; then
+# the switch on a roof across a street from its wall, and beams hung low over two streets, so the
+# hop across must stay short. The twist: an alien penned on the switch's roof, a lift up a tower
+# to a switch on its top, and the firing alien on a tower behind a wall of light, whose shots fly
+# through the light, with a chimney stack before the switch to wait behind. The test: beams hung
+# lower still over a street, an alien, a switch on a triceratops' roof and its wall before the
+# goal. Each switch lies far from every other wall and from the beams, since a touched switch puts
+# out the nearest light of each kind in reach, one a frame. The secret: a high path of planks over
+# the triceratops' roof, with coins and a 1-up over it.
 HD_LEVEL23 = [
     # The start: a flat roof, nothing can hurt here. A coin block in view, coins over the way on.
     """
