@@ -56,12 +56,18 @@ esac
 
 count() {  # FRAMES
     rm -rf "$work/data"
-    valgrind --tool=callgrind --callgrind-out-file="$work/cg.$1.%p" "$game" "${flags[@]}" --seed 1 --room "$room" \
+    valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$work/cg.$1.%p" "$game" "${flags[@]}" --seed 1 --room "$room" \
         --frames "$1" --replay "$replay" --data-dir "$work/data" > /dev/null 2> "$work/log.$1"
-    # The display's libraries may start helper processes; the game is the first process.
-    local pid
+    # The display's libraries may start helper processes; the game is the first process. All its
+    # threads count (the start shares its work among a few), but the one that makes the music: it runs
+    # to its end in a long run and is stopped at once in a short one.
+    local pid total=0 file
     pid=$(head -n 1 "$work/log.$1" | sed 's/^==\([0-9]*\)==.*/\1/')
-    grep -E '^(summary|totals):' "$work/cg.$1.$pid" | head -n 1 | awk '{print $2}'
+    for file in "$work/cg.$1.$pid"-*; do
+        grep -q 'render_song' "$file" && continue
+        total=$((total + $(grep -E '^(summary|totals):' "$file" | head -n 1 | awk '{print $2}')))
+    done
+    echo "$total"
 }
 
 one=$(count 1)

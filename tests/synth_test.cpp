@@ -310,26 +310,39 @@ TEST(Mixer, HeadlessRunKeepsTheSameSoundsPlaying) {
     EXPECT_EQ(out.size(), 300u * kFrame);
 }
 
-TEST(Mixer, ASoundMadeLaterPlaysAsIfItWereThereFromTheStart) {
+TEST(Mixer, ASoundMadeLaterMovesAsIfItWereThereFromTheStartAndIsSilentUntilItIs) {
     const std::vector<int16_t> ramp = {0, 1000, 2000, 3000, 4000, 5000};
     Mixer at_once, later;
     at_once.add("ramp", ramp);
+    at_once.add("beep", {700, 700});
+    later.add("beep", {700, 700});
     std::atomic<bool> go{false};
-    later.add_later("ramp", [&](std::stop_token) {
+    later.add_later("ramp", ramp.size(), [&](std::stop_token) {
         while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return ramp;
     });
     EXPECT_TRUE(later.has("ramp"));
-    go = true;  // playing it waits for it; what comes out does not depend on when it was done
-    std::vector<int16_t> a, b;
+    EXPECT_EQ(later.length("ramp"), ramp.size());  // known without waiting for the samples
     for (Mixer* m : {&at_once, &later}) {
         m->set_pitch("ramp", 0.5);
         m->play("ramp", true);
+        m->play("beep", false);
     }
+    // Not there yet: the copy moves on all the same, heard as silence; the other sounds are heard.
+    std::vector<int16_t> a, b;
+    at_once.advance_frame(3.0 / audio_sample_rate, &a);
+    later.advance_frame(3.0 / audio_sample_rate, &b);
+    EXPECT_EQ(b, (std::vector<int16_t>{700, 700, 0}));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(later.is_playing("ramp"));
+
+    go = true;
+    ASSERT_NE(later.samples("ramp"), nullptr);  // waits for them
+    a.clear();
+    b.clear();
     at_once.advance_frame(20.0 / audio_sample_rate, &a);
     later.advance_frame(20.0 / audio_sample_rate, &b);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(later.length("ramp"), ramp.size());
+    EXPECT_EQ(a, b);  // from where the copy got to, as though the samples had always been there
 
     // One still being made when the mixer ends, or when it is replaced, is asked to stop and
     // waited for.
@@ -342,8 +355,9 @@ TEST(Mixer, ASoundMadeLaterPlaysAsIfItWereThereFromTheStart) {
     };
     {
         Mixer m;
-        m.add_later("music", endless);
-        m.add_later("other", endless);
+        m.add_later("music", 10, endless);
+        m.add_later("other", 10, endless);
+        m.advance_frame(0, nullptr);  // the first frame starts them
         m.add("other", {5, 5});
         EXPECT_EQ(stopped, 1);
         EXPECT_EQ(m.length("other"), 2u);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -190,7 +191,21 @@ int run(const Options& opt) {
     so.input_display = opt.input_display;
     so.verify = !opt.replay.empty();
     std::vector<std::string> errors;
-    auto session = game::Session::create(so, errors);
+#ifdef NR_HAVE_SDL
+    // Declared before the front end, so that it ends after it.
+    std::optional<sdl::VideoStart> video;
+#endif
+    std::unique_ptr<game::Session> session;
+    if (opt.headless) {
+        session = game::Session::create(so, errors);
+    } else {
+        auto loading =
+            std::async(std::launch::async, [&so, &errors] { return game::Session::create(so, errors); });
+#ifdef NR_HAVE_SDL
+        video.emplace();
+#endif
+        session = loading.get();
+    }
     for (const auto& e : errors) std::cerr << e << "\n";
     if (!session) {
         bool unknown_room = !errors.empty() && (errors.back().rfind("unknown room", 0) == 0 ||

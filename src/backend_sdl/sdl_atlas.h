@@ -5,6 +5,7 @@
 // software renderer's mirrored copy is many times slower than a plain one.
 #include <SDL.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,19 +27,34 @@ struct AtlasFrame {
 
 class SpriteAtlas {
 public:
-    // Frames larger than this on either side (the backgrounds) get a texture of their own.
+    // Frames larger than this on either side (the backgrounds) get a texture of their own, made
+    // when the frame is first drawn: each world has its own, and a start needs one.
     static constexpr int kMaxPacked = 512;
 
-    // Uploads the bank's pixels. Fails only when the renderer cannot make a texture.
+    // Uploads the bank's pixels. Fails only when the renderer cannot make a texture. The renderer
+    // and the bank stay alive as long as the atlas.
     bool build(SDL_Renderer* renderer, const engine::SpriteBank& bank, std::string& error);
-    // Null when the sprite or the frame is unknown or has no pixels.
+    // Null when the sprite or the frame is unknown or has no pixels, or when its texture cannot be made.
     const AtlasFrame* frame(engine::SpriteId sprite, int frame, bool mirrored) const;
     int texture_count() const { return static_cast<int>(textures_.size()); }
 
 private:
-    std::vector<TexturePtr> textures_;
-    std::vector<size_t> first_;       // per sprite: where its frames start in `frames_`
-    std::vector<AtlasFrame> frames_;  // two per frame: as drawn, then mirrored
+    // A frame with a texture of its own, not made yet.
+    struct Later {
+        const engine::SpriteFrame* pixels;
+        int frame_w;
+        SDL_Rect trim;
+        bool opaque;
+    };
+    void make_later(size_t slot) const;
+
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    // Mutable: drawing a frame for the first time may make its texture.
+    mutable std::vector<TexturePtr> textures_;
+    std::vector<size_t> first_;               // per sprite: where its frames start in `frames_`
+    mutable std::vector<AtlasFrame> frames_;  // two per frame: as drawn, then mirrored
+    mutable std::map<size_t, Later> later_;   // by the slot of the frame as drawn
 };
 
 }  // namespace sdl

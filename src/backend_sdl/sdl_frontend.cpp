@@ -649,6 +649,17 @@ bool SdlFrontend::screenshot(const std::string& path, std::string& error) {
 
 }  // namespace
 
+VideoStart::VideoStart() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    for (Uint32 part : {Uint32{SDL_INIT_VIDEO | SDL_INIT_EVENTS}, Uint32{SDL_INIT_GAMECONTROLLER}}) {
+        if (SDL_InitSubSystem(part) == 0) subsystems_ |= part;
+    }
+}
+
+VideoStart::~VideoStart() {
+    if (subsystems_) SDL_QuitSubSystem(subsystems_);
+}
+
 std::unique_ptr<engine::Frontend> make_frontend(const engine::SpriteBank& sprites,
                                                 const FrontendOptions& options, std::string& error) {
     auto f = std::make_unique<SdlFrontend>(sprites);

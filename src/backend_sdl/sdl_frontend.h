@@ -22,6 +22,21 @@ struct FrontendOptions {
     RendererChoice renderer = RendererChoice::automatic;
 };
 
+// SDL's video and pads, started before the window is asked for: that start is one of the two long
+// waits before the first frame (the game's own loading is the other, and runs meanwhile on another
+// thread, for neither needs the other). Keep it until the front end is gone. A part that cannot
+// start is left for the front end to report.
+class VideoStart {
+public:
+    VideoStart();
+    ~VideoStart();
+    VideoStart(const VideoStart&) = delete;
+    VideoStart& operator=(const VideoStart&) = delete;
+
+private:
+    unsigned subsystems_ = 0;
+};
+
 // Returns null and sets `error` when SDL cannot start. `sprites` stays alive as long as the front end.
 std::unique_ptr<engine::Frontend> make_frontend(const engine::SpriteBank& sprites,
                                                 const FrontendOptions& options, std::string& error);

@@ -61,6 +61,8 @@ public:
         for (std::string_view name : names) find(name);
     }
     const Sprite& get(SpriteId id) const { return sprites_[static_cast<size_t>(id)]; }
+    // For the loader, which fills the frames in after adding the sprite.
+    std::vector<SpriteFrame>& frames_of(SpriteId id) { return sprites_[static_cast<size_t>(id)].frames; }
     bool valid(SpriteId id) const { return id >= 0 && id < static_cast<int>(sprites_.size()); }
     int size() const { return static_cast<int>(sprites_.size()); }
     // Every name asked for that the bank does not hold, in the order first asked. The game names its

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#include "engine/files.h"
 #include "engine/words.h"
 
 namespace engine {
@@ -19,6 +20,10 @@ namespace {
 constexpr int kMaxAuthoredSide = 1024;
 constexpr int kMaxScale = 32;
 constexpr long long kMaxFramePixels = 1LL << 22;
+// A sprite file is art typed by hand: far larger than this is not one.
+constexpr size_t kMaxSpriteFileBytes = size_t{64} << 20;
+// Filling pixels is memory-bound: more threads than this gain nothing.
+constexpr unsigned kMaxFillThreads = 4;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -416,42 +421,18 @@ private:
             out.mask = Rect{s.mask[0] * scale, s.mask[1] * scale, s.mask[2] * scale, s.mask[3] * scale};
         else
             out.mask = Rect{0, 0, static_cast<double>(out.width), static_cast<double>(out.height)};
-        out.frames.reserve(s.frames.size());
-        const auto w = static_cast<size_t>(out.width);
+        out.frames.resize(s.frames.size());
+        SpriteLoadState::PixelJob job;
+        job.colour = lookup.colour;
+        job.width = s.width;
+        job.height = s.height;
+        job.scale = scale;
         for (const PendingFrame& f : s.frames) {
-            SpriteFrame frame;
-            frame.pixels.resize(w * static_cast<size_t>(out.height));
-            uint32_t* dst = frame.pixels.data();
-            // The box of what shows and whether all of it is opaque, in the art's own pixels.
-            int x0 = s.width, y0 = s.height, x1 = -1, y1 = -1;
-            bool opaque = true;
-            for (int y = 0; y < static_cast<int>(f.rows.size()); ++y) {
-                uint32_t* row_start = dst;
-                const std::string_view text = f.rows[static_cast<size_t>(y)].text;
-                for (int x = 0; x < static_cast<int>(text.size()); ++x) {
-                    const uint32_t colour =
-                        lookup.colour[static_cast<unsigned char>(text[static_cast<size_t>(x)])];
-                    std::fill_n(dst, scale, colour);
-                    dst += scale;
-                    const uint32_t alpha = colour & 0xFF;
-                    if (alpha != 0xFF) opaque = false;
-                    if (alpha == 0) continue;
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y);
-                }
-                for (int k = 1; k < scale; ++k) {
-                    std::copy_n(row_start, w, dst);
-                    dst += w;
-                }
-            }
-            frame.measured = true;
-            frame.shape.opaque = opaque && out.width > 0 && out.height > 0;
-            if (x1 >= 0)
-                frame.shape = {x0 * scale, y0 * scale, (x1 - x0 + 1) * scale, (y1 - y0 + 1) * scale,
-                               frame.shape.opaque};
-            out.frames.push_back(std::move(frame));
+            std::vector<std::string_view>& rows = job.frames.emplace_back();
+            for (const Row& r : f.rows) rows.push_back(r.text);
         }
-        bank_.add(std::move(out));
+        job.sprite = bank_.add(std::move(out));
+        state_.pixel_jobs.push_back(std::move(job));
     }
 
     std::string_view text_;
@@ -472,23 +453,104 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One frame's pixels: each character's colour, scaled up, and the box of what shows.
+SpriteFrame fill_frame(const SpriteLoadState::PixelJob& job, const std::vector<std::string_view>& rows) {
+    const int scale = job.scale;
+    const auto w = static_cast<size_t>(job.width * scale);
+    SpriteFrame frame;
+    frame.pixels.resize(w * static_cast<size_t>(job.height * scale));
+    uint32_t* dst = frame.pixels.data();
+    // The box of what shows and whether all of it is opaque, in the art's own pixels.
+    int x0 = job.width, y0 = job.height, x1 = -1, y1 = -1;
+    bool opaque = true;
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        uint32_t* row_start = dst;
+        const std::string_view text = rows[static_cast<size_t>(y)];
+        for (int x = 0; x < static_cast<int>(text.size()); ++x) {
+            const uint32_t colour = job.colour[static_cast<unsigned char>(text[static_cast<size_t>(x)])];
+            std::fill_n(dst, scale, colour);
+            dst += scale;
+            const uint32_t alpha = colour & 0xFF;
+            if (alpha != 0xFF) opaque = false;
+            if (alpha == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        for (int k = 1; k < scale; ++k) {
+            std::copy_n(row_start, w, dst);
+            dst += w;
+        }
+    }
+    frame.measured = true;
+    frame.shape.opaque = opaque && job.width > 0 && job.height > 0;
+    if (x1 >= 0)
+        frame.shape = {x0 * scale, y0 * scale, (x1 - x0 + 1) * scale, (y1 - y0 + 1) * scale,
+                       frame.shape.opaque};
+    return frame;
+}
+
+// The pixel jobs left by the parser, on a few threads at once. A sprite defined twice keeps the
+// frames of its last definition, as the bank keeps the last.
+void fill_pixels(SpriteBank& bank, SpriteLoadState& state) {
+    std::vector<const SpriteLoadState::PixelJob*> jobs;
+    std::unordered_map<SpriteId, size_t> last;
+    for (const auto& job : state.pixel_jobs) {
+        auto [it, fresh] = last.try_emplace(job.sprite, jobs.size());
+        if (fresh) {
+            jobs.push_back(&job);
+        } else {
+            jobs[it->second] = &job;
+        }
+    }
+    // Each thread takes every so many jobs, the same ones from run to run: what a thread does, and so
+    // the instructions the start costs each thread, does not depend on timing.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxFillThreads);
+    auto work = [&](size_t first) {
+        for (size_t i = first; i < jobs.size(); i += threads) {
+            const SpriteLoadState::PixelJob& job = *jobs[i];
+            std::vector<SpriteFrame>& frames = bank.frames_of(job.sprite);
+            for (size_t f = 0; f < job.frames.size() && f < frames.size(); ++f)
+                frames[f] = fill_frame(job, job.frames[f]);
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+        work(0);
+    }
+    state.pixel_jobs.clear();
+}
+
+bool parse_sprite_text(std::string_view text, const std::string& file, SpriteBank& bank,
+                       SpriteLoadState& state, std::vector<std::string>& errors) {
+    return Parser(text, file, bank, state, errors).run();
+}
+
+bool read_sprite_file(const std::filesystem::path& path, std::string& text,
+                      std::vector<std::string>& errors) {
+    if (read_regular_file(path, kMaxSpriteFileBytes, text) != FileRead::ok) {
+        errors.push_back(path.string() + ": cannot read the file");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool load_sprite_text(std::string_view text, const std::string& file, SpriteBank& bank,
                       SpriteLoadState& state, std::vector<std::string>& errors) {
-    return Parser(text, file, bank, state, errors).run();
+    const bool ok = parse_sprite_text(text, file, bank, state, errors);
+    fill_pixels(bank, state);
+    return ok;
 }
 
 bool load_sprite_file(const std::filesystem::path& path, SpriteBank& bank, SpriteLoadState& state,
                       std::vector<std::string>& errors) {
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
-        errors.push_back(path.string() + ": cannot read the file");
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return load_sprite_text(content.str(), path.string(), bank, state, errors);
+    std::string text;
+    if (!read_sprite_file(path, text, errors)) return false;
+    return load_sprite_text(text, path.string(), bank, state, errors);
 }
 
 bool load_sprite_file(const std::filesystem::path& path, SpriteBank& bank, std::vector<std::string>& errors) {
@@ -515,9 +577,15 @@ bool load_sprite_dir(const std::filesystem::path& dir, SpriteBank& bank, std::ve
     }
     std::sort(files.begin(), files.end(),
               [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    // Every file is read before any pixel is filled in, so that all the sprites fill at once.
     SpriteLoadState state;
+    std::vector<std::string> texts(files.size());
     bool ok = true;
-    for (const auto& file : files) ok = load_sprite_file(file, bank, state, errors) && ok;
+    for (size_t i = 0; i < files.size(); ++i) {
+        ok = read_sprite_file(files[i], texts[i], errors) &&
+             parse_sprite_text(texts[i], files[i].string(), bank, state, errors) && ok;
+    }
+    fill_pixels(bank, state);
     return ok;
 }
 

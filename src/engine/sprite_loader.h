@@ -38,6 +38,17 @@ struct SpriteLoadState {
     std::unordered_map<std::string, Named> palettes;
     std::unordered_map<std::string, std::string> sprite_names;  // name -> "FILE:LINE"
     std::unordered_map<int, std::string> sprite_numbers;        // number -> sprite name
+
+    // Filling in the frames' pixels (scaled up) is most of a load, and each sprite's is its own: the
+    // parser leaves it here, and it is done once the text is read, several sprites at a time. The
+    // rows point into the text being read, so it must outlive the job.
+    struct PixelJob {
+        SpriteId sprite = kNoSprite;
+        std::array<uint32_t, 256> colour{};
+        int width = 0, height = 0, scale = 1;  // the art's own, before scaling
+        std::vector<std::vector<std::string_view>> frames;
+    };
+    std::vector<PixelJob> pixel_jobs;
 };
 
 // Parses one file's text; `file` is the name used in the error messages. Returns true when the text

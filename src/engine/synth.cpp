@@ -353,14 +353,25 @@ bool check_song(const Song& song, std::string& error) {
     return parse_song(song, parsed, error);
 }
 
+namespace {
+size_t samples_of(const Song& song, const std::vector<ParsedTrack>& parsed) {
+    return static_cast<size_t>(std::llround(parsed[0].beats * 60.0 / song.bpm * kSampleRate));
+}
+}  // namespace
+
+size_t song_samples(const Song& song) {
+    std::vector<ParsedTrack> parsed;
+    std::string error;
+    return parse_song(song, parsed, error) ? samples_of(song, parsed) : 0;
+}
+
 bool render_song(const Song& song, double peak, std::vector<int16_t>& out, std::string& error,
                  std::stop_token stop) {
     out.clear();
     std::vector<ParsedTrack> parsed;
     if (!parse_song(song, parsed, error)) return false;
     const double beat_seconds = 60.0 / song.bpm;
-    std::vector<float> mix(static_cast<size_t>(std::llround(parsed[0].beats * beat_seconds * kSampleRate)),
-                           0.0f);
+    std::vector<float> mix(samples_of(song, parsed), 0.0f);
     for (size_t t = 0; t < song.tracks.size(); ++t) {
         const Track& track = song.tracks[t];
         const Instrument& ins = track.instrument;

@@ -117,6 +117,9 @@ double midi_frequency(int midi);
 // Whether the song can be rendered: a tempo, tracks of sound notation, every track as long as the
 // first. False with a message naming the fault.
 bool check_song(const Song& song, std::string& error);
+// How many samples `render_song` makes of the song (what the first track lasts); 0 for a song that
+// does not check.
+size_t song_samples(const Song& song);
 
 // Renders the song to one seamless loop: every track must be as long as the first, and the tails
 // of the last notes wrap round to the start. Returns false with a message on a notation fault, and

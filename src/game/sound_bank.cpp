@@ -415,15 +415,17 @@ engine::Song level_song() {
 bool build_sound_bank(engine::Mixer& mixer, std::vector<std::string>* errors) {
     for (Effect& e : effects()) mixer.add(std::string(e.name), engine::render_effect(e.notes, e.peak));
 
-    // The music is two minutes of samples: it is made while the game starts, and only a level that
-    // begins before it is done waits for the rest. Its notation is checked here, at once.
+    // The music is two minutes of samples: it is made on a thread of its own once the game runs, and a
+    // level that begins before it is done hears it from the moment it is. Its notation is checked
+    // here, at once.
     engine::Song song = level_song();
     std::string error;
     if (!engine::check_song(song, error)) {
         if (errors) errors->push_back(std::string(Rarar_Ivevi) + ": " + error);
         return false;
     }
-    mixer.add_later(std::string(Rarar_Ivevi), [song = std::move(song)](std::stop_token stop) {
+    const size_t length = engine::song_samples(song);
+    mixer.add_later(std::string(Rarar_Ivevi), length, [song = std::move(song)](std::stop_token stop) {
         std::vector<int16_t> music;
         std::string unused;  // the notation was checked above
         engine::render_song(song, kMusicPeak, music, unused, stop);
