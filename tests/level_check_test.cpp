@@ -146,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"a plank over a brick", 0, 0, '.', "place oneway 1024 400 sprite=oneway_w1\n",
                     "overlaps oneway at (1024, 400)"},
         BrokenLevel{"a coin in a brick", 0, 0, '.', "place coinhd 1040 384\n",
-                    "coinhd at (1040, 384) stands inside brickhd"}),
+                    "coinhd at (1040, 384) stands inside brickhd"},
+        BrokenLevel{"a plank in the display's band", 0, 0, '.', "place oneway 1600 128 sprite=oneway_w1\n",
+                    "oneway at (1600, 128) is a place to stand in the heads-up"}),
     [](const auto& p) {
         std::string name;
         for (char c : std::string(p.param.rule))

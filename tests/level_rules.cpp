@@ -16,6 +16,8 @@ using engine::World;
 namespace k = game::k;
 
 constexpr double kViewWidth = 1200;
+// The heads-up display covers the top three rows of the view: nothing to stand on goes there.
+constexpr double kHudBandBottom = 3 * 64;
 
 // Kinds and classes by name, so a kind the game does not have (yet) is simply absent from the list.
 using Names = std::vector<const char*>;
@@ -107,9 +109,13 @@ std::vector<std::string> level_problems(World& w, KindId goal_kind, KindId playe
 
     for (Entity* e : all) {
         const KindId kind = e->kind;
-        if (kind == k::ground) continue;
         const bool boxed = w.has_box(*e);
         const engine::Rect box = boxed ? w.box(*e) : engine::Rect{e->x, e->y, e->x, e->y};
+        // A top the player could stand on, inside the band, would put the player under the display.
+        if (boxed && w.kinds().is_a(kind, k::solid) && box.top < kHudBandBottom &&
+            !w.meeting(*e, 0, -1, k::solid))
+            problem(name_at(w, *e) + " is a place to stand in the heads-up display's band");
+        if (kind == k::ground) continue;
         if (goal && e != goal && box.left >= goal_right) problem(name_at(w, *e) + " stands past the goal");
         if (is_any(w, kind, kHarmful) && box.right > view_left && box.left < first_screen_end)
             problem(name_at(w, *e) + " can hurt the player on the first screen");
