@@ -667,8 +667,9 @@ HD_LEVEL19 = [
 # their plateaus to run through while it lasts; then a lift in a shaft up a cliff no jump climbs,
 # and a roof of hard bricks, which no small player breaks, over a golem before a t_rex's flat. The
 # test before the goal: a golem under a roof, a crumbling bridge under a pterosaur, a caveman off a
-# plateau and a miner on the last flat. The secret: the lone brick over the first caveman's plateau
-# is a 1-up.
+# plateau and a miner on the last flat. The secrets: the lone brick over the first caveman's plateau
+# is a 1-up, and past the t_rex a crumbling brick just beyond a step, which a running jump up the
+# step clears, lets a player who stops on it down into a closed chamber of coins.
 HD_LEVEL20 = [
     # The start: nothing can hurt here. Coin blocks in view, coins along the way.
     """
@@ -831,6 +832,20 @@ HD_LEVEL20 = [
 ##########################..##############################
 ##########################..##############################
 ##########################..##############################
+""",
+    # A step up onto a raised floor with one crumbling brick in it just past the step, which a
+    # running jump up the step clears: a player who stops on it sinks into a closed chamber of coins
+    # under the floor, whose way out is up through the plank at its far end.
+    """
+........................
+........................
+........................
+........................
+........................
+....##f###########=#####
+######.............#####
+######.cccccccccc..#####
+########################
 """,
     # The test: a golem under a roof, a crumbling bridge under a pterosaur, a caveman leaping off a
     # plateau, and the miner on the last flat.
