@@ -546,12 +546,14 @@ HD_LEVEL23 = [
 # Window cleaners' cradles (sideways platforms) across streets too wide to jump: the first over a
 # yard with a floor, where a miss costs a climb out; an alien on open roof under blocks; a cradle
 # over a real street; a triceratops penned between narrow streets, then a cradle toward a roof an
-# alien hops up onto from the lower roof beyond it; the beige alien firing across a cradle's street
-# at a player behind a chimney stack. The twist: a brick by a step holds the star, which carries the
-# player over roofs crowded with aliens and triceratops penned between narrow streets. The test: two
+# alien hops up onto from the lower roof beyond it, and one toward a roof two cells higher where a
+# triceratops is penned; the beige alien firing across a cradle's street at a player behind a
+# chimney stack. The twist: a brick by a step holds the star, which arcs ahead and falls through the
+# roof unless the run is checked to catch it, then carries the player over roofs crowded with
+# aliens and triceratops penned between narrow streets. The test: two
 # cradles in a row over one long street, turning at a marker between them, under the beige alien's
 # fire, and an alien before the goal. The secret: from the stack on the crowd's first roof, a high
-# path of planks runs over the crowd, with coins and a 1-up brick over it.
+# path of planks runs over the crowd's first two roofs, with coins and a 1-up brick over it.
 HD_LEVEL24 = [
     # The start: a flat roof, nothing can hurt here. A coin block in view, coins over the way on.
     """
@@ -677,7 +679,8 @@ HD_LEVEL24 = [
 """,
     # Roofs crowded with aliens and triceratops, each penned between narrow streets: with the star
     # the player runs straight through. The secret: from the stack on the first roof a high path of
-    # planks runs over the crowd, coins and a 1-up brick over it.
+    # planks runs over the first two roofs, coins and a 1-up brick over it; the last two it leaves
+    # to the crowd.
     """
 ............................................................
 ............................................................
