@@ -32,7 +32,10 @@ setsid bash -c 'nice -n 19 scripts/fuzz.sh --build-only &&
 side_builds=$!
 trap 'kill -- "-$side_builds" 2> /dev/null || true' EXIT
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNR_SANITIZE=ON -DNR_BENCH=ON -DNR_WERROR=ON
+# Line tables are all a sanitizer's report needs (file and line of each frame), and they build a
+# seventh faster than full debugging information.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DNR_SANITIZE=ON -DNR_BENCH=ON \
+    -DNR_WERROR=ON
 cmake --build build-test
 phase "configure and build"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
