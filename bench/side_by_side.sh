@@ -5,6 +5,10 @@
 #   bench/side_by_side.sh startup GAME [RUNS]
 #       the time from starting the program to its first frame on the screen, for the game and for
 #       Debian's supertux2 (its first level, the same 1200x720 window), RUNS times each (default 10)
+#   bench/side_by_side.sh cpu GAME [RUNS]
+#       the processor time a second of play costs (user and system, the display's own not counted):
+#       the game playing hd_level's committed replay for 20 s at its own pace, the peer in its first
+#       level for 20 s, RUNS times each (default 3)
 #   bench/side_by_side.sh frames GAME OLD_GAME [RUNS]
 #       the windowed hd_level frame (update, draw and present) of two builds of the game, the
 #       committed replay, 600 frames a run, RUNS runs each (default 5): the mean, the 99th percentile
@@ -17,22 +21,23 @@
 # and each later one from the moment the frame's wait for its turn ended (the frame's own work).
 # Prints each run, the medians or percentiles, and the ratio of the first program's to the second's.
 set -euo pipefail
-mode=${1:?startup or frames}
+mode=${1:?startup, cpu or frames}
 game=${2:?the game}
 root=$(cd "$(dirname "$0")/.." && pwd)
 peer=${PEER:-/usr/games/supertux2}
 level=${PEER_LEVEL:-/usr/share/games/supertux2/levels/world1/welcome_antarctica.stl}
 [ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set: run it under Xvfb" >&2; exit 2; }
 case "$mode" in
-    startup)
+    startup | cpu)
         runs=${3:-10}
+        [ "$mode" = startup ] || runs=${3:-3}
         [ -x "$peer" ] || { echo "$peer is missing (apt-get install supertux)" >&2; exit 2; }
         ;;
     frames)
         old=${3:?the older build}
         runs=${4:-5}
         ;;
-    *) echo "mode: startup or frames" >&2; exit 2 ;;
+    *) echo "mode: startup, cpu or frames" >&2; exit 2 ;;
 esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -149,6 +154,37 @@ frame_times() {  # GAME OUT
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+if [ "$mode" = cpu ]; then
+    # Processor seconds per second of the run, from the rusage of the program (and what it waited for).
+    per_second() {  # OUT PROGRAM ARGS...
+        local out=$1
+        shift
+        SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software /usr/bin/time -f "%e %U %S" -o "$out" "$@" > /dev/null 2>&1 ||
+            true
+        # An ended run (the peer's, by the timeout) puts its exit status on a line of its own first.
+        tail -n 1 "$out" | awk '{printf "%.3f", ($2 + $3) / $1}'
+    }
+    flags=(--renderer software)
+    "$game" --help | grep -q -- --renderer || flags=()
+    : > "$work/game.cpu"
+    : > "$work/peer.cpu"
+    for ((r = 1; r <= runs; r++)); do
+        rm -rf "$work/data" "$work/peer-home"
+        mkdir -p "$work/data" "$work/peer-home"
+        g=$(per_second "$work/t" "$game" "${flags[@]}" --seed 1 --room hd_level --frames 1200 \
+            --replay "$root/tests/replays/hd_level.replay" --data-dir "$work/data")
+        p=$(per_second "$work/t" timeout -s INT 20 env HOME="$work/peer-home" SUPERTUX2_USER_DIR="$work/peer-home" \
+            "$peer" --renderer sdl -w -g 1200x720 --disable-sound --disable-music "$level")
+        echo "run $r: game $g, peer $p processor seconds a second"
+        echo "$g" >> "$work/game.cpu"
+        echo "$p" >> "$work/peer.cpu"
+    done
+    gm=$(median < "$work/game.cpu")
+    pm=$(median < "$work/peer.cpu")
+    echo "median: game $gm, peer $pm, game / peer $(awk -v g="$gm" -v p="$pm" 'BEGIN {printf "%.2f", g / p}')"
+    exit 0
+fi
 
 if [ "$mode" = frames ]; then
     : > "$work/new.all"

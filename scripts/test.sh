@@ -25,8 +25,12 @@ phase "generated files"
 # a log that is shown if they fail.
 rm -rf build-test build-fuzz build-package
 mkdir -p build-test
-# In a process group of their own, so that a failing run takes them down with it.
-setsid bash -c 'nice -n 19 scripts/fuzz.sh --build-only &&
+# In a process group of their own, so that a failing run takes them down with it. A new session is
+# also a new scheduling group where the system groups each session's processes, and such a group gets
+# an equal share of the processors whatever the niceness of its processes: the group itself is made
+# the least wanted, or the side builds would take half the machine from the main build.
+setsid bash -c '{ [ ! -w /proc/self/autogroup ] || echo 19 > /proc/self/autogroup; } 2> /dev/null
+                nice -n 19 scripts/fuzz.sh --build-only &&
                 { [ "$(id -u)" -ne 0 ] || nice -n 19 scripts/package.sh > /dev/null; }' \
     > build-test/side-builds.log 2>&1 &
 side_builds=$!
