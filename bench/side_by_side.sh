@@ -155,34 +155,45 @@ frame_times() {  # GAME OUT
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-if [ "$mode" = cpu ]; then
-    # Processor seconds per second of the run, from the rusage of the program (and what it waited for).
-    per_second() {  # OUT PROGRAM ARGS...
-        local out=$1
-        shift
-        SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software /usr/bin/time -f "%e %U %S" -o "$out" "$@" > /dev/null 2>&1 ||
-            true
-        # An ended run (the peer's, by the timeout) puts its exit status on a line of its own first.
-        tail -n 1 "$out" | awk '{printf "%.3f", ($2 + $3) / $1}'
-    }
-    flags=(--renderer software)
-    "$game" --help | grep -q -- --renderer || flags=()
-    : > "$work/game.cpu"
-    : > "$work/peer.cpu"
+# The game and the peer alternately, RUNS times, each run with fresh folders: `game_figure` and
+# `peer_figure` print one figure each. Prints each run, the medians and the game's over the peer's.
+against_peer() {  # UNIT
+    : > "$work/game.figures"
+    : > "$work/peer.figures"
     for ((r = 1; r <= runs; r++)); do
         rm -rf "$work/data" "$work/peer-home"
         mkdir -p "$work/data" "$work/peer-home"
-        g=$(per_second "$work/t" "$game" "${flags[@]}" --seed 1 --room hd_level --frames 1200 \
-            --replay "$root/tests/replays/hd_level.replay" --data-dir "$work/data")
-        p=$(per_second "$work/t" timeout -s INT 20 env HOME="$work/peer-home" SUPERTUX2_USER_DIR="$work/peer-home" \
-            "$peer" --renderer sdl -w -g 1200x720 --disable-sound --disable-music "$level")
-        echo "run $r: game $g, peer $p processor seconds a second"
-        echo "$g" >> "$work/game.cpu"
-        echo "$p" >> "$work/peer.cpu"
+        local g p
+        g=$(game_figure)
+        p=$(peer_figure)
+        echo "run $r: game $g $1, peer $p $1"
+        echo "$g" >> "$work/game.figures"
+        echo "$p" >> "$work/peer.figures"
     done
-    gm=$(median < "$work/game.cpu")
-    pm=$(median < "$work/peer.cpu")
-    echo "median: game $gm, peer $pm, game / peer $(awk -v g="$gm" -v p="$pm" 'BEGIN {printf "%.2f", g / p}')"
+    local gm pm
+    gm=$(median < "$work/game.figures")
+    pm=$(median < "$work/peer.figures")
+    echo "median: game $gm $1, peer $pm $1, game / peer $(awk -v g="$gm" -v p="$pm" 'BEGIN {printf "%.2f", g / p}')"
+}
+peer_home=(env HOME="$work/peer-home" SUPERTUX2_USER_DIR="$work/peer-home")
+peer_args=(--renderer sdl -w -g 1200x720 --disable-sound --disable-music "$level")
+
+if [ "$mode" = cpu ]; then
+    # Processor seconds per second of the run, from the rusage of the program (and what it waited for).
+    per_second() {  # PROGRAM ARGS...
+        SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software /usr/bin/time -f "%e %U %S" -o "$work/t" "$@" \
+            > /dev/null 2>&1 || true
+        # An ended run (the peer's, by the timeout) puts its exit status on a line of its own first.
+        tail -n 1 "$work/t" | awk '{printf "%.3f", ($2 + $3) / $1}'
+    }
+    flags=(--renderer software)
+    "$game" --help | grep -q -- --renderer || flags=()
+    game_figure() {
+        per_second "$game" "${flags[@]}" --seed 1 --room hd_level --frames 1200 \
+            --replay "$root/tests/replays/hd_level.replay" --data-dir "$work/data"
+    }
+    peer_figure() { per_second timeout -s INT 20 "${peer_home[@]}" "$peer" "${peer_args[@]}"; }
+    against_peer "processor seconds a second"
     exit 0
 fi
 
@@ -204,18 +215,6 @@ if [ "$mode" = frames ]; then
     exit 0
 fi
 
-: > "$work/game.ms"
-: > "$work/peer.ms"
-for ((r = 1; r <= runs; r++)); do
-    rm -rf "$work/data" "$work/peer-home"
-    mkdir -p "$work/data" "$work/peer-home"
-    g=$(first_frame "$game" --renderer software --room hd_level --data-dir "$work/data")
-    p=$(first_frame env HOME="$work/peer-home" SUPERTUX2_USER_DIR="$work/peer-home" "$peer" --renderer sdl \
-        -w -g 1200x720 --disable-sound --disable-music "$level")
-    echo "run $r: game $g ms, peer $p ms"
-    echo "$g" >> "$work/game.ms"
-    echo "$p" >> "$work/peer.ms"
-done
-gm=$(median < "$work/game.ms")
-pm=$(median < "$work/peer.ms")
-echo "median: game $gm ms, peer $pm ms, game / peer $(awk -v g="$gm" -v p="$pm" 'BEGIN {printf "%.2f", g / p}')"
+game_figure() { first_frame "$game" --renderer software --room hd_level --data-dir "$work/data"; }
+peer_figure() { first_frame "${peer_home[@]}" "$peer" "${peer_args[@]}"; }
+against_peer ms

@@ -251,7 +251,7 @@ const AtlasFrame* SpriteAtlas::frame(engine::SpriteId sprite, int frame, bool mi
     size_t end = static_cast<size_t>(sprite) + 1 < first_.size() ? first_[static_cast<size_t>(sprite) + 1]
                                                                  : frames_.size();
     size_t slot = start + static_cast<size_t>(frame) * 2 + (mirrored ? 1 : 0);
-    if (slot < end && !frames_[slot].texture) make_later(slot & ~size_t{1});
+    if (slot < end && !frames_[slot].texture && !later_.empty()) make_later(slot & ~size_t{1});
     if (slot >= end || !frames_[slot].texture) return nullptr;
     return &frames_[slot];
 }

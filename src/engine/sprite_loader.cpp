@@ -451,10 +451,6 @@ private:
     bool palette_in_sprite_ = false;
 };
 
-}  // namespace
-
-namespace {
-
 // One frame's pixels: each character's colour, scaled up, and the box of what shows.
 SpriteFrame fill_frame(const SpriteLoadState::PixelJob& job, const std::vector<std::string_view>& rows) {
     const int scale = job.scale;
